@@ -6,6 +6,11 @@
 # Windows DLL (scripts/test-windows.sh); Wine's odbc32 uses unixODBC and the
 # SQLite ODBC driver listed above. The Win32 windows are tested under Wine on
 # Xvfb, with WenQuanYi Micro Hei (fonts-wqy-microhei) as the Chinese face.
+# The 32-bit DLL runs under 32-bit Wine (wine32:i386), whose odbc32 needs the
+# i386 unixODBC library (libodbc2:i386) and SQLite ODBC driver
+# (libsqliteodbc:i386): those come from Debian's i386 architecture, which is
+# added first. A Wine prefix made before wine32 was installed does not start
+# afterwards; the test scripts make fresh ones.
 set -eu
 
 packages="g++ cmake make pkg-config locales clang-format
@@ -13,7 +18,8 @@ packages="g++ cmake make pkg-config locales clang-format
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc postgresql
   libfltk1.3-dev libcairo2-dev fonts-wqy-microhei xvfb xdotool x11-apps imagemagick time
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64"
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64
+  wine32:i386 libodbc2:i386 libsqliteodbc:i386"
 
 missing=""
 for p in $packages; do
@@ -35,6 +41,13 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+case "$missing" in
+  *:i386*)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      $as_root dpkg --add-architecture i386
+    fi
+    ;;
+esac
 $as_root apt-get update -qq
 # shellcheck disable=SC2086
 $as_root apt-get install -y -qq --no-install-recommends $missing
