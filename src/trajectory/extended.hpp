@@ -7,15 +7,18 @@
 //   rad(θ)    (θ / 180) × π, divided first, then multiplied, with
 //             π = 3.1415926535897932385 rounded to extended precision.
 //
-// The sine, cosine and arctangent of an extended value are those of the x87
-// instructions FSIN, FCOS and FPATAN wherever the target has them. That is how
-// the system has always evaluated them, and it is six times faster than the
-// C library's software long-double sine (180 ns against 30 ns a call here).
-// Arguments outside FSIN's domain (|x| ≥ 2^62) go to the C library.
+// The sine, cosine and arctangent of an extended value are correctly
+// rounded (numerics/correctly_rounded.hpp): the extended value nearest the
+// exact one, for every argument. So every value the formulas produce is a
+// property of the formulas and their inputs alone, the same bits on every
+// x86 processor, system and build, given the floating-point environment of
+// numerics/fp_environment.hpp (64-bit precision, round to nearest), which
+// every entry of the library sets for the arithmetic around them.
 #pragma once
 
-#include <cmath>
 #include <limits>
+
+#include "numerics/correctly_rounded.hpp"
 
 namespace lkrva::trajectory {
 
@@ -34,44 +37,17 @@ struct SinCos {
   real cos;
 };
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-inline constexpr real kFsinLimit = 0x1p62L;
+inline real Sin(real x) { return numerics::Sin(x); }
+inline real Cos(real x) { return numerics::Cos(x); }
 
-inline real Sin(real x) {
-  if (!(std::fabs(x) < kFsinLimit)) return std::sin(x);
-  real r;
-  __asm__("fsin" : "=t"(r) : "0"(x));
-  return r;
-}
-
-inline real Cos(real x) {
-  if (!(std::fabs(x) < kFsinLimit)) return std::cos(x);
-  real r;
-  __asm__("fcos" : "=t"(r) : "0"(x));
-  return r;
-}
-
-// FSINCOS gives bit for bit what FSIN and FCOS give apart (the walk's
-// consistency test checks this on every build), at the cost of one of them.
+/// Bit for bit {Sin(x), Cos(x)}, at the cost of one argument reduction.
 inline SinCos SinAndCos(real x) {
-  if (!(std::fabs(x) < kFsinLimit)) return {std::sin(x), std::cos(x)};
-  real s, c;
-  __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(x));
-  return {s, c};
+  const numerics::SinCosResult r = numerics::SinCos(x);
+  return {r.sin, r.cos};
 }
 
-/// arctan(q) as FPATAN(q, 1) computes it.
-inline real ArcTan(real q) {
-  real r;
-  __asm__("fpatan" : "=t"(r) : "0"(real(1)), "u"(q) : "st(1)");
-  return r;
-}
-#else
-inline real Sin(real x) { return std::sin(x); }
-inline real Cos(real x) { return std::cos(x); }
-inline SinCos SinAndCos(real x) { return {std::sin(x), std::cos(x)}; }
-inline real ArcTan(real q) { return std::atan(q); }
-#endif
+/// arctan(q).
+inline real ArcTan(real q) { return numerics::ArcTan(q); }
 
 /// Rounds an extended intermediate to the stored 64-bit form.
 inline double Store(real v) { return static_cast<double>(v); }
