@@ -1,8 +1,13 @@
 // The whole segment walk (increments, accumulation, closure, curvature) over
-// a synthetic survey of 1,000,000 stations, three ways:
-//   PlainLibm   every sine afresh from the C library (sinl, cosl, atanl)
-//   Plain       ComputeIncrements + AdvanceStation, every sine afresh (x87)
-//   Walker      TrajectoryWalker: each station's sines once, reused
+// a synthetic survey of 1,000,000 stations, three ways, and the cost of the
+// transcendental calls alone:
+//   PlainLibm         every sine afresh from the C library (sinl, cosl, atanl)
+//   Plain             ComputeIncrements + AdvanceStation, every sine afresh
+//                     (correctly rounded)
+//   Walker            TrajectoryWalker: each station's sines once, reused
+//   Transcendentals   only the calls the walker makes: per station the sine
+//                     and cosine of its inclination and of its azimuth, the
+//                     sine of the mean inclination and the closure arctangent
 // Run: build/bin/walk_bench
 #include <benchmark/benchmark.h>
 
@@ -11,6 +16,7 @@
 
 #include "plain_libm_walk.hpp"
 #include "trajectory/accumulation.hpp"
+#include "trajectory/extended.hpp"
 #include "trajectory/increments.hpp"
 #include "trajectory/stations.hpp"
 #include "trajectory/walker.hpp"
@@ -77,9 +83,39 @@ void BM_Walker(benchmark::State& state) {
   Report(state, t);
 }
 
+void BM_Transcendentals(benchmark::State& state) {
+  const StationArrays& s = Survey();
+  // The closure quotients Y / X the walk meets, recorded once.
+  static const std::vector<real> quotients = [&s] {
+    std::vector<real> q;
+    q.reserve(s.size());
+    TrajectoryWalker walk(s, 30);
+    while (walk.next() < s.size()) {
+      const TrajectoryTotals& t = walk.Advance();
+      q.push_back(real(t.Y) / t.X);
+    }
+    return q;
+  }();
+  real sum = 0;
+  for (auto _ : state) {
+    SinCos upper = SinAndCos(Radians(s.JXJArray[0]));
+    for (std::size_t k = 1; k < s.size(); ++k) {
+      const SinCos I = SinAndCos(Radians(s.JXJArray[k]));
+      const SinCos A = SinAndCos(Radians(s.FWJArray[k]));
+      sum += I.sin + A.cos + upper.sin;
+      sum += Sin((real(s.JXJArray[k]) + s.JXJArray[k - 1]) * kPi / 360);
+      sum += ArcTan(quotients[k - 1]);
+      upper = I;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStations));
+}
+
 BENCHMARK(BM_PlainLibm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Transcendentals)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -48,14 +48,14 @@ long double Sin(long double x) {
   const ExtendedParts p = Decompose(x);
   if (!p.finite) return p.mantissa == 0 ? x + x : NaN();
   if (p.mantissa == 0 || p.exponent <= kTinyExponent) return x;
-  return SinOf(p, detail::FastSinCos(p));
+  return SinOf(p, detail::FastSinCos(p, detail::kNeedSin));
 }
 
 long double Cos(long double x) {
   const ExtendedParts p = Decompose(x);
   if (!p.finite) return p.mantissa == 0 ? x + x : NaN();
   if (p.mantissa == 0 || p.exponent <= kTinyExponent) return 1.0L;
-  return CosOf(p, detail::FastSinCos(p));
+  return CosOf(p, detail::FastSinCos(p, detail::kNeedCos));
 }
 
 SinCosResult SinCos(long double x) {
@@ -65,7 +65,7 @@ SinCosResult SinCos(long double x) {
     return {r, r};
   }
   if (p.mantissa == 0 || p.exponent <= kTinyExponent) return {x, 1.0L};
-  const auto fast = detail::FastSinCos(p);
+  const auto fast = detail::FastSinCos(p, detail::kNeedSin | detail::kNeedCos);
   return {SinOf(p, fast), CosOf(p, fast)};
 }
 

@@ -12,12 +12,14 @@
 
 namespace lkrva::numerics::detail {
 
-/// sin x and cos x of a finite x with |x| ≥ 2^-32.
+/// sin x and cos x of a finite x with |x| ≥ 2^-32; only those asked for
+/// (`need`, a combination of kNeedSin and kNeedCos) are filled in.
 struct SinCosApproximation {
   Approximation sin;
   Approximation cos;
 };
-std::optional<SinCosApproximation> FastSinCos(const ExtendedParts& x);
+inline constexpr unsigned kNeedSin = 1, kNeedCos = 2;
+std::optional<SinCosApproximation> FastSinCos(const ExtendedParts& x, unsigned need);
 
 /// 1/D for D = dfix · 2^-127 in [1, 2], as a fraction (1 taken as 1 − 2^-128).
 /// Seeded from a double division (good to 2^-23 whatever the floating-point

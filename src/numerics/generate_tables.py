@@ -13,7 +13,9 @@ last bit:
   kSinCosTable     sin(pi/2 * j/1024), cos(pi/2 * j/1024), j = 0 .. 512,
                    each as a 128-bit fraction (hi, lo).
   kArcTanTable     atan(j/1024), j = 0 .. 1024, 128-bit fractions.
-  the polynomial coefficients 1/n! and 1/(2n+1) as 128-bit fractions.
+  the polynomial coefficients 1/n! and 1/(2n+1) as 128-bit fractions, and
+                   the scaled tail coefficients of the fast series as
+                   64-bit fractions.
 
 Run:  /usr/bin/python3 src/numerics/generate_tables.py > src/numerics/numerics_tables.inc
 """
@@ -37,6 +39,11 @@ def fixed128(value):
     scaled = int(mpmath.nint(value * mpmath.mpf(2) ** 128))
     scaled = min(scaled, 2**128 - 1)
     return scaled >> 64, scaled & (2**64 - 1)
+
+
+def fixed64(value):
+    """value (0 <= value < 1) rounded to nearest as a 64-bit fraction."""
+    return int(mpmath.nint(value * mpmath.mpf(2) ** 64))
 
 
 def word(v):
@@ -71,6 +78,11 @@ def main():
     emit_pairs("kInverseFactorial", [fixed128(1 / mpmath.factorial(n)) for n in range(0, 24)])
     emit_pairs("kInverseOdd", [fixed128(mpmath.mpf(1) / (2 * n + 1)) for n in range(0, 24)])
     emit_pairs("kQuarterPi", [fixed128(mpmath.pi / 4)])
+    # The short tails of the fast series, as 64-bit fractions scaled up so
+    # that each carries about 62 significant bits (fast_paths.cpp).
+    emit_words("kSineTail", [fixed64(mpmath.mpf(64) / mpmath.factorial(n)) for n in (5, 7, 9)])
+    emit_words("kCosineTail", [fixed64(mpmath.mpf(16) / mpmath.factorial(n)) for n in (4, 6, 8)])
+    emit_words("kArcTanTail", [fixed64(mpmath.mpf(4) / n) for n in (5, 7, 9)])
 
 
 main()

@@ -1,6 +1,7 @@
 // Unsigned 128-bit words for the fixed-point arithmetic of the correctly
-// rounded functions, on every target the project builds (x86-64 has a native
-// 64 × 64 → 128-bit product; i686 builds it from 32-bit halves).
+// rounded functions, on every target the project builds: x86-64 has a
+// native 128-bit integer type (add/adc, 64 × 64 → 128-bit products); i686
+// builds the same operations from 64-bit halves.
 //
 // Notation: a U128 {hi, lo} is the integer hi·2^64 + lo. Used as a fraction
 // it stands for that integer times 2^-128 ("units" below are 2^-128).
@@ -15,12 +16,18 @@ struct U128 {
   std::uint64_t lo;
 };
 
+#if defined(__SIZEOF_INT128__)
+__extension__ using Wide = unsigned __int128;
+inline Wide ToWide(U128 a) { return (static_cast<Wide>(a.hi) << 64) | a.lo; }
+inline U128 FromWide(Wide w) {
+  return {static_cast<std::uint64_t>(w >> 64), static_cast<std::uint64_t>(w)};
+}
+#endif
+
 /// The full product a · b.
 inline U128 Multiply64(std::uint64_t a, std::uint64_t b) {
 #if defined(__SIZEOF_INT128__)
-  __extension__ using Wide = unsigned __int128;
-  const Wide p = static_cast<Wide>(a) * b;
-  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+  return FromWide(static_cast<Wide>(a) * b);
 #else
   const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
   const std::uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
@@ -31,12 +38,20 @@ inline U128 Multiply64(std::uint64_t a, std::uint64_t b) {
 }
 
 inline U128 Add(U128 a, U128 b) {
+#if defined(__SIZEOF_INT128__)
+  return FromWide(ToWide(a) + ToWide(b));
+#else
   const std::uint64_t lo = a.lo + b.lo;
   return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
+#endif
 }
 
 inline U128 Subtract(U128 a, U128 b) {
+#if defined(__SIZEOF_INT128__)
+  return FromWide(ToWide(a) - ToWide(b));
+#else
   return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo};
+#endif
 }
 
 inline bool Less(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
@@ -45,16 +60,24 @@ inline bool IsZero(U128 a) { return (a.hi | a.lo) == 0; }
 
 /// a · 2^-n, truncated (0 ≤ n < 128).
 inline U128 ShiftRight(U128 a, unsigned n) {
+#if defined(__SIZEOF_INT128__)
+  return FromWide(ToWide(a) >> n);
+#else
   if (n == 0) return a;
   if (n >= 64) return {0, a.hi >> (n - 64)};
   return {a.hi >> n, (a.lo >> n) | (a.hi << (64 - n))};
+#endif
 }
 
 /// a · 2^n modulo 2^128 (0 ≤ n < 128).
 inline U128 ShiftLeft(U128 a, unsigned n) {
+#if defined(__SIZEOF_INT128__)
+  return FromWide(ToWide(a) << n);
+#else
   if (n == 0) return a;
   if (n >= 64) return {a.lo << (n - 64), 0};
   return {(a.hi << n) | (a.lo >> (64 - n)), a.lo << n};
+#endif
 }
 
 /// Leading zero bits of a (128 for zero).
@@ -68,15 +91,23 @@ inline unsigned LeadingZeros(U128 a) {
 /// fractions, in units. The partial product lo · lo and the low halves of
 /// the cross products are dropped, so exact − 2 < result ≤ exact (units).
 inline U128 MultiplyHigh(U128 a, U128 b) {
+#if defined(__SIZEOF_INT128__)
+  const Wide hh = static_cast<Wide>(a.hi) * b.hi;
+  const Wide hl = static_cast<Wide>(a.hi) * b.lo;
+  const Wide lh = static_cast<Wide>(a.lo) * b.hi;
+  const Wide mid =
+      static_cast<std::uint64_t>(hl) + static_cast<Wide>(static_cast<std::uint64_t>(lh));
+  return FromWide(hh + (hl >> 64) + (lh >> 64) + (mid >> 64));
+#else
   const U128 hh = Multiply64(a.hi, b.hi);
   const U128 hl = Multiply64(a.hi, b.lo);
   const U128 lh = Multiply64(a.lo, b.hi);
-  // The middle column: hl.lo + lh.lo, whose carry reaches hh.lo.
   const std::uint64_t mid = hl.lo + lh.lo;
   const std::uint64_t carry = mid < hl.lo ? 1u : 0u;
   U128 r = Add(hh, U128{0, hl.hi});
   r = Add(r, U128{0, lh.hi});
   return Add(r, U128{0, carry});
+#endif
 }
 
 /// The upper 128 bits of a · m for a 64-bit m: a · m · 2^-64 in units.
