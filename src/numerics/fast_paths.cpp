@@ -272,7 +272,10 @@ U128 Reciprocal(U128 dfix) {
   // conversions are the plain signed ones.
   const double dd = static_cast<double>(static_cast<std::int64_t>(dfix.hi >> 11)) * 0x1p-52;
   const double seed = 0x1p62 / dd;
-  U128 y = {static_cast<std::uint64_t>(static_cast<std::int64_t>(seed)) << 2, 0};
+  // D = 1 gives 2^64, which only fits as 1 − 2^-64.
+  U128 y = {seed >= 0x1p62 ? ~std::uint64_t{0}
+                           : static_cast<std::uint64_t>(static_cast<std::int64_t>(seed)) << 2,
+            0};
   // One Newton step y ← y + y(1 − D·y), D·y in units of 2^-127.
   constexpr U128 kOneIn127 = {std::uint64_t{1} << 63, 0};
   const U128 p = MultiplyHigh(dfix, y);
