@@ -139,24 +139,14 @@ TEST(CorrectlyRounded, AgreesWithMpfrNearMultiplesOfHalfPi) {
 
 TEST(CorrectlyRounded, SpecialAndBoundaryArguments) {
   constexpr long double kInf = std::numeric_limits<long double>::infinity();
-  const long double cases[] = {0x1p-32L,
-                               std::nextafter(0x1p-32L, 0.0L),
-                               0x1p-33L,
-                               0x1.0000000000000002p-32L,
-                               1.0L,
-                               std::nextafter(1.0L, 0.0L),
-                               0x1p-11L,
-                               std::nextafter(0x1p-11L, 0.0L),
-                               0x1p64L,
-                               0x1p63L,
-                               std::numeric_limits<long double>::max(),
-                               std::numeric_limits<long double>::min(),
-                               std::numeric_limits<long double>::denorm_min(),
-                               1.7976931348623157e308L,
-                               1e-300L,
-                               0.7853981633974483096L,
-                               1.5707963267948966192L,
-                               3.1415926535897932385L};
+  const long double cases[] = {
+      0x1p-32L, std::nextafter(0x1p-32L, 0.0L), 0x1p-33L, 0x1.0000000000000002p-32L, 1.0L,
+      std::nextafter(1.0L, 0.0L), 0x1p-11L, std::nextafter(0x1p-11L, 0.0L), 0x1p64L, 0x1p63L,
+      std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
+      std::numeric_limits<long double>::denorm_min(), 1.7976931348623157e308L, 1e-300L,
+      0.7853981633974483096L, 1.5707963267948966192L, 3.1415926535897932385L,
+      // Powers of two: reciprocals and denominators of 1.
+      2.0L, 0.5L, 4096.0L, 0x1p-10L, 0x1p40L, 1.0009765625L};
   int bad = 0;
   for (long double x : cases) {
     bad += Check(x);
