@@ -30,32 +30,24 @@ long double Decide(const ExtendedParts& p, Slow slow) {
   return *slow(p, kSlowWords[std::size(kSlowWords) - 1], true);
 }
 
-long double SinOf(const ExtendedParts& p, const std::optional<detail::SinCosApproximation>& fast) {
-  long double out;
-  if (fast && RoundToExtended(fast->sin, out)) return out;
-  return Decide(p, detail::SlowSin);
-}
-
-long double CosOf(const ExtendedParts& p, const std::optional<detail::SinCosApproximation>& fast) {
-  long double out;
-  if (fast && RoundToExtended(fast->cos, out)) return out;
-  return Decide(p, detail::SlowCos);
-}
-
 }  // namespace
 
 long double Sin(long double x) {
   const ExtendedParts p = Decompose(x);
   if (!p.finite) return p.mantissa == 0 ? x + x : NaN();
   if (p.mantissa == 0 || p.exponent <= kTinyExponent) return x;
-  return SinOf(p, detail::FastSinCos(p, detail::kNeedSin));
+  long double s, unused;
+  if (detail::FastSinCos(p, detail::kNeedSin, s, unused)) return s;
+  return Decide(p, detail::SlowSin);
 }
 
 long double Cos(long double x) {
   const ExtendedParts p = Decompose(x);
   if (!p.finite) return p.mantissa == 0 ? x + x : NaN();
   if (p.mantissa == 0 || p.exponent <= kTinyExponent) return 1.0L;
-  return CosOf(p, detail::FastSinCos(p, detail::kNeedCos));
+  long double unused, c;
+  if (detail::FastSinCos(p, detail::kNeedCos, unused, c)) return c;
+  return Decide(p, detail::SlowCos);
 }
 
 SinCosResult SinCos(long double x) {
@@ -65,8 +57,9 @@ SinCosResult SinCos(long double x) {
     return {r, r};
   }
   if (p.mantissa == 0 || p.exponent <= kTinyExponent) return {x, 1.0L};
-  const auto fast = detail::FastSinCos(p, detail::kNeedSin | detail::kNeedCos);
-  return {SinOf(p, fast), CosOf(p, fast)};
+  SinCosResult r;
+  if (detail::FastSinCos(p, detail::kNeedSin | detail::kNeedCos, r.sin, r.cos)) return r;
+  return {Decide(p, detail::SlowSin), Decide(p, detail::SlowCos)};
 }
 
 long double ArcTan(long double q) {

@@ -2,27 +2,27 @@
 //
 // Notation: "units" are 2^-128; a fixed-point value F (a U128) stands for
 // F · 2^-128. Table entries and 128-bit coefficients (numerics_tables.inc)
-// lie within 1 unit of their values; a MultiplyHigh lies within 2 units
+// lie within 1 unit of their values; a MultiplyHigh lies within 3 units
 // below the exact product; additions and subtractions are exact.
 //
 // Sine and cosine. |x| · 2/π is reduced modulo 4 with a 256-bit window of
 // the bits of 2/π placed at x's exponent (Payne and Hanek): the 192-bit
 // fraction lies within 2^-189 below the exact one whatever the exponent.
 // x = (q + f) · π/2 with an integer q and |f| ≤ 1/2; u = |f|, r = u · π/2.
-//  - u ≥ 2^-11: j = round(1024 u), d = (u − j/1024) · π/2 (|d| ≤ 2^-10.35,
-//    within 6 units), and with the tables S_j = sin(jπ/2048), C_j = cos(jπ/2048):
+//  - u ≥ 2^-11: j = round(1024 u), v = u − j/1024 (|v| ≤ 2^-11), and with
+//    the tables S_j = sin(jπ/2048), C_j = cos(jπ/2048) and d = v · π/2:
 //      sin r = S_j cos d + C_j sin d,   cos r = C_j cos d − S_j sin d.
-//  - u < 2^-11: r is carried in floating form (a normalised 128-bit
-//    significand and a shift), sin r = r · S(r²), cos r = C(r²).
-// With z = d² (or r²) ≤ 2^-20.7:
-//      S(z) = 1 − z/3! + z² (1/5! − z/7! + z²/9!)
-//      C(z) = 1 − z/2  + z² (1/4! − z/6! + z²/8!)
+//  - u < 2^-11: v = u, carried in floating form (a normalised 128-bit
+//    significand and a shift); sin r = sin d, cos r = cos d.
+// With z = v² ≤ 2^-22, the series in v (π/2 folded into the coefficients):
+//      sin d = 2v (π/4 − a1 z + z² (a2 − a3 z + a4 z²)),  a_k = (π/2)^(2k+1) / (2 (2k+1)!)
+//      cos d = 1 − 2 b1 z + z² (b2 − b3 z + b4 z²),       b_k = (π/2)^(2k) / (2k)!, b1 halved
 // The leading terms are taken in 128 bits; the bracketed tails, which weigh
-// at most 2^-46, in 64-bit words scaled to carry 62 significant bits, so
-// each tail is within 2^-107 and each first term left out (z⁵/11!, z⁵/10!)
-// is below 2^-125. sin d and cos d are then within 2^-106, sin r and cos r
-// (at least 2^-10.4) within 2^-105 absolute; the floating sin r within
-// 2^-104 relative.
+// at most 2^-42, in 64-bit words scaled to carry 62 significant bits, so
+// each tail is within 2^-104 and each first term left out (a5 z⁵, b5 z⁵) is
+// below 2^-125. sin d and cos d are then within 2^-103, sin r and cos r
+// (at least 2^-10.4) within 2^-102 absolute; the floating sin r within
+// 2^-102 relative.
 //
 // Arctangent. atan|q| = atan t for |q| < 1, π/2 − atan t with t = 1/|q| for
 // |q| > 1 (t = 1 gives π/4 from the table):
@@ -36,11 +36,10 @@
 // within 2^-101.9 relative. So t = 1/|q| is within 2^-101.9 relative, and
 // π/2 − atan t (≥ π/4) within 2^-101.4 relative; w within 2^-112 absolute.
 //
-// The error bounds handed to the rounding test are 2^24 units for sine and
-// cosine and 2^28 units for the arctangent (of fixed-point results before
-// normalisation, or of the significand), a margin of 8 to 16 over the
-// bounds above. The test then leaves about one argument in 2^30 to the
-// slow path.
+// The error bounds handed to the rounding test are 2^28 units for sine,
+// cosine and arctangent (of fixed-point results before normalisation, or
+// of the significand), a margin of 4 to 16 over the bounds above. The test
+// then leaves about one argument in 2^25 to the slow path.
 #include "numerics/fast_paths.hpp"
 
 #include <cstdint>
@@ -54,7 +53,7 @@ using namespace tables;
 
 namespace {
 
-constexpr std::uint64_t kTrigError = std::uint64_t{1} << 24;
+constexpr std::uint64_t kTrigError = std::uint64_t{1} << 28;
 constexpr std::uint64_t kArcTanError = std::uint64_t{1} << 28;
 constexpr U128 kOne = {~std::uint64_t{0}, ~std::uint64_t{0}};  // 1 − 2^-128
 
@@ -78,15 +77,17 @@ inline U128 Series(U128 z, U128 c, U128 tail) {
 }
 
 struct Series3 {
-  U128 sine;    ///< S(z)
-  U128 cosine;  ///< C(z)
+  U128 sine;    ///< sin(π/2 · v) / (2v) = π/4 − a1·z + …
+  U128 cosine;  ///< cos(π/2 · v)
 };
 
+/// The series of sin(π/2 · v) and cos(π/2 · v) for z = v² ≤ 2^-22.
 inline Series3 SineCosineSeries(U128 z) {
   const std::uint64_t z64 = Scaled20(z), zz = MulHi64(z64, z64);
-  const U128 s = Series(z, kInverseFactorial[3], Tail(kSineTail, z64, zz, 6));
-  // C: 1 − z/2 exactly, then the tail.
-  const U128 c = Add(Subtract(kOne, ShiftRight(z, 1)), Tail(kCosineTail, z64, zz, 4));
+  const U128 s =
+      Add(Subtract(kQuarterPi[0], MultiplyHigh(z, kSineFirst[0])), Tail(kSineTail, z64, zz, 4));
+  const U128 c = Add(Subtract(kOne, ShiftLeft(MultiplyHigh(z, kCosineFirst[0]), 1)),
+                     Tail(kCosineTail, z64, zz, 1));
   return {s, c};
 }
 
@@ -122,7 +123,7 @@ inline void MultiplyWindow(std::uint64_t m, const std::uint64_t (&window)[4],
 }
 
 /// |x| · 2/π = q + f (error below 2^-189).
-Reduction Reduce(const ExtendedParts& x) {
+inline Reduction Reduce(const ExtendedParts& x) {
   std::uint64_t v[5];
   std::uint64_t f[3];
   unsigned quadrant;
@@ -210,8 +211,10 @@ inline Approximation ScaleFloating(bool negative, const Floating& v, U128 series
   return {negative, exp2, p, error};
 }
 
-/// sin r and cos r (those asked for) for r = u · π/2, u ≤ 1/2.
-std::optional<SinCosApproximation> SinCosOfReduced(const std::uint64_t (&u)[3], unsigned need) {
+/// sin r and cos r (those asked for) for r = u · π/2, u ≤ 1/2, as
+/// approximations of positive values.
+inline bool SinCosOfReduced(const std::uint64_t (&u)[3], unsigned need, Approximation& sin_r,
+                            Approximation& cos_r) {
   if (u[0] < (std::uint64_t{1} << 53)) {  // u < 2^-11: floating form
     // Normalise the 192-bit u; past 78 leading zeros its 2^-189 error is too
     // large a share of it for this path.
@@ -223,46 +226,39 @@ std::optional<SinCosApproximation> SinCosOfReduced(const std::uint64_t (&u)[3], 
       w2 = 0;
       lz += 64;
     }
-    if (w0 == 0) return std::nullopt;
+    if (w0 == 0) return false;
     const unsigned extra = static_cast<unsigned>(__builtin_clzll(w0));
     lz += extra;
-    if (lz > 78) return std::nullopt;
+    if (lz > 78) return false;
     U128 um = ShiftLeft(U128{w0, w1}, extra);
     if (extra != 0) um.lo |= w2 >> (64 - extra);
-    // r = u · π/2 = 2 · (u · π/4), renormalised.
-    U128 rm = MultiplyHigh(um, kQuarterPi[0]);
-    unsigned shift = lz - 1;
-    if ((rm.hi >> 63) == 0) {
-      rm = ShiftLeft(rm, 1);
-      ++shift;
+    const Floating v{um, lz};
+    const Series3 sc = SineCosineSeries(SquareFixed(v));
+    if (need & kNeedSin) {
+      sin_r = ScaleFloating(false, v, sc.sine, kTrigError);  // u · (π/4 − …)
+      ++sin_r.exp2;                                          // twice that
     }
-    const Floating r{rm, shift};
-    const Series3 sc = SineCosineSeries(SquareFixed(r));
-    SinCosApproximation out{};
-    if (need & kNeedSin) out.sin = ScaleFloating(false, r, sc.sine, kTrigError);
-    if (need & kNeedCos) out.cos = FromFixed(false, sc.cosine, 0, kTrigError);
-    return out;
+    if (need & kNeedCos) cos_r = FromFixed(false, sc.cosine, 0, kTrigError);
+    return true;
   }
-  // u ≥ 2^-11: tables at j/1024 of a quarter turn.
+  // u ≥ 2^-11: tables at j/1024 of a quarter turn, v = u − j/1024.
   const U128 u128 = {u[0], u[1]};
   const unsigned j = static_cast<unsigned>(((u[0] >> 53) + 1) >> 1);
   const U128 node = {static_cast<std::uint64_t>(j) << 54, 0};
-  const bool d_negative = Less(u128, node);
-  const U128 du = d_negative ? Subtract(node, u128) : Subtract(u128, node);
-  const U128 d = ShiftLeft(MultiplyHigh(du, kQuarterPi[0]), 1);  // du · π/2
-  const Series3 sc = SineCosineSeries(MultiplyHigh(d, d));
-  const U128 sin_d = MultiplyHigh(d, sc.sine), cos_d = sc.cosine;
+  const bool v_negative = Less(u128, node);
+  const U128 v = v_negative ? Subtract(node, u128) : Subtract(u128, node);
+  const Series3 sc = SineCosineSeries(MultiplyHigh(v, v));
+  const U128 sin_d = ShiftLeft(MultiplyHigh(v, sc.sine), 1), cos_d = sc.cosine;
   const U128 sj = kSinTable[j], cj = kCosTable[j];
-  SinCosApproximation out{};
   if (need & kNeedSin) {
     const U128 a = MultiplyHigh(sj, cos_d), b = MultiplyHigh(cj, sin_d);
-    out.sin = FromFixed(false, d_negative ? Subtract(a, b) : Add(a, b), 0, kTrigError);
+    sin_r = FromFixed(false, v_negative ? Subtract(a, b) : Add(a, b), 0, kTrigError);
   }
   if (need & kNeedCos) {
     const U128 c = MultiplyHigh(cj, cos_d), e = MultiplyHigh(sj, sin_d);
-    out.cos = FromFixed(false, d_negative ? Add(c, e) : Subtract(c, e), 0, kTrigError);
+    cos_r = FromFixed(false, v_negative ? Add(c, e) : Subtract(c, e), 0, kTrigError);
   }
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -283,7 +279,7 @@ U128 Reciprocal(U128 dfix) {
   return Subtract(y, ShiftLeft(MultiplyHigh(y, Subtract(p, kOneIn127)), 1));
 }
 
-std::optional<SinCosApproximation> FastSinCos(const ExtendedParts& x, unsigned need) {
+bool FastSinCos(const ExtendedParts& x, unsigned need, long double& sin_x, long double& cos_x) {
   const Reduction red = Reduce(x);
   // x = sign · (q + f) · π/2 with r = |f| · π/2; sin r carries the sign of f:
   //   sin|x| = sin r, cos r, −sin r, −cos r   (q = 0 … 3)
@@ -292,35 +288,22 @@ std::optional<SinCosApproximation> FastSinCos(const ExtendedParts& x, unsigned n
   unsigned need_r = 0;
   if (need & kNeedSin) need_r |= odd ? kNeedCos : kNeedSin;
   if (need & kNeedCos) need_r |= odd ? kNeedSin : kNeedCos;
-  auto reduced = SinCosOfReduced(red.u, need_r);
-  if (!reduced) return std::nullopt;
-  Approximation sin_r = reduced->sin, cos_r = reduced->cos;
+  Approximation sin_r, cos_r;
+  if (!SinCosOfReduced(red.u, need_r, sin_r, cos_r)) return false;
   sin_r.negative = red.f_negative;
-  SinCosApproximation out{};
-  switch (red.quadrant) {
-    case 0:
-      out.sin = sin_r;
-      out.cos = cos_r;
-      break;
-    case 1:
-      out.sin = cos_r;
-      out.cos = sin_r;
-      out.cos.negative = !out.cos.negative;
-      break;
-    case 2:
-      out.sin = sin_r;
-      out.sin.negative = !out.sin.negative;
-      out.cos = cos_r;
-      out.cos.negative = true;
-      break;
-    default:
-      out.sin = cos_r;
-      out.sin.negative = true;
-      out.cos = sin_r;
-      break;
+  const bool upper_half = red.quadrant & 2u;  // q = 2, 3
+  if (need & kNeedSin) {
+    Approximation s = odd ? cos_r : sin_r;
+    s.negative = (s.negative != upper_half) != x.negative;
+    if (!RoundToExtended(s, sin_x)) return false;
   }
-  if (x.negative) out.sin.negative = !out.sin.negative;
-  return out;
+  if (need & kNeedCos) {
+    Approximation c = odd ? sin_r : cos_r;
+    // q = 1: −sin r; q = 2: −cos r; q = 3: sin r.
+    c.negative = c.negative != (red.quadrant == 1 || red.quadrant == 2);
+    if (!RoundToExtended(c, cos_x)) return false;
+  }
+  return true;
 }
 
 std::optional<Approximation> FastArcTan(const ExtendedParts& q) {

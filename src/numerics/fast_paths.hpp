@@ -12,14 +12,11 @@
 
 namespace lkrva::numerics::detail {
 
-/// sin x and cos x of a finite x with |x| ≥ 2^-32; only those asked for
-/// (`need`, a combination of kNeedSin and kNeedCos) are filled in.
-struct SinCosApproximation {
-  Approximation sin;
-  Approximation cos;
-};
+/// sin x and cos x of a finite x with |x| ≥ 2^-32, those asked for (`need`,
+/// a combination of kNeedSin and kNeedCos), correctly rounded: true when
+/// the fast evaluation decided every rounding asked for.
 inline constexpr unsigned kNeedSin = 1, kNeedCos = 2;
-std::optional<SinCosApproximation> FastSinCos(const ExtendedParts& x, unsigned need);
+bool FastSinCos(const ExtendedParts& x, unsigned need, long double& sin_x, long double& cos_x);
 
 /// 1/D for D = dfix · 2^-127 in [1, 2], as a fraction (1 taken as 1 − 2^-128).
 /// Seeded from a double division (good to 2^-23 whatever the floating-point

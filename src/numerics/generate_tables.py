@@ -80,8 +80,15 @@ def main():
     emit_pairs("kQuarterPi", [fixed128(mpmath.pi / 4)])
     # The short tails of the fast series, as 64-bit fractions scaled up so
     # that each carries about 62 significant bits (fast_paths.cpp).
-    emit_words("kSineTail", [fixed64(mpmath.mpf(64) / mpmath.factorial(n)) for n in (5, 7, 9)])
-    emit_words("kCosineTail", [fixed64(mpmath.mpf(16) / mpmath.factorial(n)) for n in (4, 6, 8)])
+    # sin(pi/2 v) = 2 v (pi/4 - a1 z + z^2 (a2 - a3 z + a4 z^2)) and
+    # cos(pi/2 v) = 1 - 2 b1 z + z^2 (b2 - b3 z + b4 z^2), z = v^2:
+    # a_k = (pi/2)^(2k+1) / (2 (2k+1)!), b_k = (pi/2)^(2k) / (2k)!, b1 halved.
+    hp = half_pi
+    emit_pairs("kSineFirst", [fixed128(hp**3 / (2 * mpmath.factorial(3)))])
+    emit_pairs("kCosineFirst", [fixed128(hp**2 / (2 * mpmath.factorial(2)))])
+    emit_words("kSineTail", [fixed64(16 * hp**(2 * k + 1) / (2 * mpmath.factorial(2 * k + 1)))
+                             for k in (2, 3, 4)])
+    emit_words("kCosineTail", [fixed64(2 * hp**(2 * k) / mpmath.factorial(2 * k)) for k in (2, 3, 4)])
     emit_words("kArcTanTail", [fixed64(mpmath.mpf(4) / n) for n in (5, 7, 9)])
 
 

@@ -89,24 +89,19 @@ inline unsigned LeadingZeros(U128 a) {
 
 /// The upper 128 bits of the 256-bit product a · b: the product of the two
 /// fractions, in units. The partial product lo · lo and the low halves of
-/// the cross products are dropped, so exact − 2 < result ≤ exact (units).
+/// the cross products are dropped (with their carry), so
+/// exact − 3 < result ≤ exact (units).
 inline U128 MultiplyHigh(U128 a, U128 b) {
 #if defined(__SIZEOF_INT128__)
   const Wide hh = static_cast<Wide>(a.hi) * b.hi;
   const Wide hl = static_cast<Wide>(a.hi) * b.lo;
   const Wide lh = static_cast<Wide>(a.lo) * b.hi;
-  const Wide mid =
-      static_cast<std::uint64_t>(hl) + static_cast<Wide>(static_cast<std::uint64_t>(lh));
-  return FromWide(hh + (hl >> 64) + (lh >> 64) + (mid >> 64));
+  return FromWide(hh + (hl >> 64) + (lh >> 64));
 #else
   const U128 hh = Multiply64(a.hi, b.hi);
   const U128 hl = Multiply64(a.hi, b.lo);
   const U128 lh = Multiply64(a.lo, b.hi);
-  const std::uint64_t mid = hl.lo + lh.lo;
-  const std::uint64_t carry = mid < hl.lo ? 1u : 0u;
-  U128 r = Add(hh, U128{0, hl.hi});
-  r = Add(r, U128{0, lh.hi});
-  return Add(r, U128{0, carry});
+  return Add(Add(hh, U128{0, hl.hi}), U128{0, lh.hi});
 #endif
 }
 
