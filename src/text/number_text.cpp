@@ -317,7 +317,17 @@ std::optional<double> ParseNumber(std::string_view text, char separator) {
     // too, the exponent's sign does.
     long double wide = 0;
     if (std::from_chars(first, last, wide).ec == std::errc()) {
-      if (std::fabs(wide) > std::numeric_limits<double>::max()) return std::nullopt;
+      if (std::fabs(wide) > std::numeric_limits<double>::max()) {
+        // The largest double, 1.7976931348623157E308, is written with 15
+        // digits as 1.79769313486232E308, which lies above it: every finite
+        // double must read back from its text, so a number above the
+        // largest double by less than half a unit in that 15th digit
+        // (below 1.797693134862325E308, compared in extended precision)
+        // reads as the largest double. Anything larger is no number.
+        constexpr long double kLargestWritten = 1.797693134862325e308L;
+        if (std::fabs(wide) >= kLargestWritten) return std::nullopt;
+        return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+      }
       return static_cast<double>(wide);
     }
     if (exponent_at != std::string_view::npos && exponent_at + 1 < text.size() &&

@@ -16,8 +16,10 @@
 // least one digit. Before the exponent stands at least one digit or the
 // separator. Anything else (a thousands separator, a second separator, any
 // other character, an empty text, blanks alone, a lone sign) is no number,
-// and so is a number beyond the range of a double (1E400). A number too small
-// for a double becomes the nearest double, which may be 0.
+// and so is a number beyond the range of a double (1E400), except one less
+// than half a unit of the 15th digit above it: the largest double is written
+// 1.79769313486232E308, and that text reads back as the largest double. A
+// number too small for a double becomes the nearest double, which may be 0.
 #pragma once
 
 #include <optional>

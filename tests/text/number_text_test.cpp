@@ -196,6 +196,41 @@ TEST(text_to_number, accepted_forms) {
   }
 }
 
+// The largest double is written 1.79769313486232E308, which lies above it:
+// that text, and every other within half a unit of its last digit, reads
+// back as the largest double; anything further out is still too large.
+TEST(text_to_number, the_largest_double_as_written_reads_back) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  ASSERT_EQ(FormatNumber(kMax, '.'), "1.79769313486232E308");
+  ASSERT_EQ(FormatNumber(std::nextafter(kMax, 0.0), '.'), "1.79769313486232E308");
+  const struct {
+    const char* text;
+    char separator;
+    std::optional<double> value;
+  } cases[] = {
+      {"1.79769313486232E308", '.', kMax},         {"-1.79769313486232E308", '.', -kMax},
+      {"1,79769313486232E308", ',', kMax},         {" 179769313486232E294 ", '.', kMax},
+      {"1.7976931348623249E308", '.', kMax},       {"1.797693134862325E308", '.', std::nullopt},
+      {"1.79769313486233E308", '.', std::nullopt}, {"-1.8E308", '.', std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<double> v = ParseNumber(c.text, c.separator);
+    ASSERT_EQ(v.has_value(), c.value.has_value()) << '"' << c.text << '"';
+    if (v) {
+      EXPECT_EQ(*v, *c.value) << '"' << c.text << '"';
+    }
+  }
+  // Writing and reading back agree about it too.
+  for (const double v : {kMax, -kMax}) {
+    char text[kMaxNumberText];
+    std::optional<double> as_read;
+    const char* end = WriteNumber(text, v, '.', as_read);
+    ASSERT_TRUE(as_read) << std::string_view(text, static_cast<std::size_t>(end - text));
+    EXPECT_EQ(*as_read, v);
+    EXPECT_EQ(AsWrittenNumber(v), v);
+  }
+}
+
 TEST(text_to_number, refused_forms) {
   const struct {
     const char* text;
