@@ -9,9 +9,15 @@
 namespace lkrva::data {
 namespace {
 
+/// The blanks a plain value loses at either end: spaces, tabs, line breaks,
+/// vertical tabs and form feeds (the "C" locale's white space).
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -101,8 +107,11 @@ std::string ConnectionString::ToString() const {
   for (const auto& [key, value] : entries_) {
     out += key;
     out += '=';
+    // Braced when a plain value would read back otherwise: a ";" or brace
+    // inside, a blank of any kind at either end (Trim drops it: "Pwd=secret\t"
+    // is "secret"), or an opening quote.
     const bool needs_braces = value.find_first_of(";{}") != std::string::npos ||
-                              (!value.empty() && (value.front() == ' ' || value.back() == ' ' ||
+                              (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
                                                   value.front() == '"' || value.front() == '\''));
     if (needs_braces) {
       out += '{';

@@ -26,6 +26,21 @@ TEST(connection_string, parses_plain_quoted_and_braced_values) {
   EXPECT_EQ(again.Entries(), cs.Entries());
 }
 
+// A value keeps every character through printing and parsing again, also
+// blanks of any kind at either end, which a plain value would lose.
+TEST(connection_string, printed_values_read_back_whole) {
+  const std::string values[] = {"secret\t", "\tsecret", "\r\nx", "x\n", " x ", "\vx\f", "{x",
+                                "x}",       "'x",       "\"x",   "a;b", "",    "a=b",   "a\tb"};
+  for (const std::string& value : values) {
+    ConnectionString cs;
+    cs.AddIfAbsent("Pwd", value);
+    const std::string printed = cs.ToString();
+    const auto again = ConnectionString::Parse(printed);
+    EXPECT_EQ(again.Get("pwd"), value) << printed;
+    EXPECT_EQ(again.ToString(), printed);
+  }
+}
+
 TEST(connection_string, malformed_text_says_where) {
   const struct {
     const char* text;
