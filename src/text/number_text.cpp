@@ -159,18 +159,16 @@ std::optional<double> ReadBack(const Decimal& d, bool negative) {
   return ExactDecimal(mantissa, d.exponent - (d.count - 1), negative);
 }
 
+/// Refuses an infinity or NaN: neither has a number text. Kept out of line,
+/// off the writers' path.
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseNonFinite(double value) {
+  const char* what = std::isnan(value) ? "NaN" : value < 0 ? "-infinity" : "infinity";
+  throw NotAFiniteNumber(std::string("cannot write ") + what +
+                         " as a number: the value is not a finite number");
+}
+
 char* Write(char* p, double value, char separator, std::optional<double>* as_read) {
-  auto put = [&p](const char* text) {
-    while (*text != '\0') *p++ = *text++;
-  };
-  if (std::isnan(value)) {
-    put("NAN");
-    return p;
-  }
-  if (std::isinf(value)) {
-    put(value < 0 ? "-INF" : "INF");
-    return p;
-  }
+  if (!std::isfinite(value)) RefuseNonFinite(value);
   if (value == 0) {
     *p++ = '0';
     return p;
@@ -231,9 +229,21 @@ char* WriteNumber(char* out, double value, char separator, std::optional<double>
   return end;
 }
 
+char* WriteExactNumber(char* out, double value) {
+  if (!std::isfinite(value)) RefuseNonFinite(value);
+  // to_chars without a format or precision gives the shortest text that
+  // from_chars reads back to `value`, with a point whatever the locale.
+  return std::to_chars(out, out + kMaxNumberText, value).ptr;
+}
+
 void AppendNumber(std::string& out, double value, char separator) {
   char buf[kMaxNumberText];
   out.append(buf, WriteNumber(buf, value, separator));
+}
+
+void AppendExactNumber(std::string& out, double value) {
+  char buf[kMaxNumberText];
+  out.append(buf, WriteExactNumber(buf, value));
 }
 
 std::string FormatNumber(double value, char separator) {
@@ -341,8 +351,9 @@ std::optional<double> ParseNumber(std::string_view text, char separator) {
 }
 
 double AsWrittenNumber(double value, char separator) {
+  if (!std::isfinite(value)) return value;  // no number text to come back from
   const std::optional<double> back = ParseNumber(FormatNumber(value, separator), separator);
-  return back ? *back : value;  // INF and NAN have no number text to come back from
+  return back ? *back : value;
 }
 
 }  // namespace lkrva::text

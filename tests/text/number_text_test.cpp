@@ -43,13 +43,75 @@ TEST(number_to_text, fixed_and_scientific_forms) {
       {100, "100", "100"},
       {1234.5, "1234.5", "1234,5"},
       {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324", "4,94065645841247E-324"},
-      {std::numeric_limits<double>::infinity(), "INF", "INF"},
-      {-std::numeric_limits<double>::infinity(), "-INF", "-INF"},
-      {std::nan(""), "NAN", "NAN"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatNumber(c.value, '.'), c.point) << c.point;
     EXPECT_EQ(FormatNumber(c.value, ','), c.comma) << c.comma;
+  }
+}
+
+// An infinity or NaN has no text in either form: every writer raises and
+// writes nothing, so no "INF" or "NAN" ever reaches a table or a file.
+TEST(number_to_text, infinities_and_nan_have_no_text) {
+  for (const double v : {std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), std::nan(""), -std::nan("")}) {
+    SCOPED_TRACE(v);
+    char text[kMaxNumberText] = "untouched";
+    std::optional<double> as_read;
+    EXPECT_THROW(WriteNumber(text, v, '.'), NotAFiniteNumber);
+    EXPECT_THROW(WriteNumber(text, v, ',', as_read), NotAFiniteNumber);
+    EXPECT_THROW(WriteExactNumber(text, v), NotAFiniteNumber);
+    EXPECT_STREQ(text, "untouched");
+    EXPECT_FALSE(as_read);
+    std::string out = "kept";
+    EXPECT_THROW(AppendNumber(out, v, '.'), NotAFiniteNumber);
+    EXPECT_THROW(AppendExactNumber(out, v), NotAFiniteNumber);
+    EXPECT_EQ(out, "kept");
+    try {
+      FormatNumber(v, '.');
+      ADD_FAILURE() << "no exception";
+    } catch (const NotAFiniteNumber& e) {
+      EXPECT_NE(std::string(e.what()).find("not a finite number"), std::string::npos) << e.what();
+    }
+    // Read-back of what was never written: the value as it is.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(AsWrittenNumber(v)), std::bit_cast<std::uint64_t>(v));
+  }
+}
+
+// The exact form: the shortest text that reads back to the same bits, with a
+// point, in whichever notation is shorter.
+TEST(number_to_text, exact_form_is_shortest_and_reads_back_bit_for_bit) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {1.0 / 3, "0.3333333333333333"},
+      {199.49307700452988, "199.49307700452988"},
+      {-2.5, "-2.5"},
+      {1e22, "1e+22"},
+      {1.7e308, "1.7e+308"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
+      {-std::numeric_limits<double>::min(), "-2.2250738585072014e-308"},
+  };
+  for (const auto& c : cases) {
+    char text[kMaxNumberText];
+    EXPECT_EQ(std::string(text, WriteExactNumber(text, c.value)), c.text);
+  }
+  std::mt19937_64 rng(17);
+  for (int i = 0; i < 100000; ++i) {
+    // Any bit pattern but the infinities and NaNs.
+    const double v = std::bit_cast<double>(rng());
+    if (!std::isfinite(v)) continue;
+    std::string text;
+    AppendExactNumber(text, v);
+    ASSERT_LE(text.size(), static_cast<std::size_t>(kMaxNumberText)) << text;
+    const std::optional<double> back = ParseNumber(text, '.');
+    ASSERT_TRUE(back) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(v)) << text;
   }
 }
 
@@ -97,8 +159,6 @@ TEST(number_to_text, the_number_written_is_the_number_read_back) {
                                 9.99999999999999e-5,
                                 1e15,
                                 999999999999999.4,
-                                std::numeric_limits<double>::infinity(),
-                                std::nan(""),
                                 std::numeric_limits<double>::denorm_min()};
   for (int i = 0; i < 50000; ++i)
     values.push_back((i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, exponent(rng)));
