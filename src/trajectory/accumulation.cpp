@@ -66,4 +66,26 @@ void AdvanceStation(const StationArrays& stations, std::size_t k, const SegmentI
   totals.BHFW = ClosureAzimuth(totals.X, totals.Y);
 }
 
+const char* FirstNonFiniteResult(const TrajectoryTotals& totals, double BHJ) {
+  const struct {
+    double value;
+    const char* name;
+  } results[] = {{totals.CZJS, "the vertical depth"}, {totals.X, "the north coordinate"},
+                 {totals.Y, "the east coordinate"},   {totals.BHFW, "the closure azimuth"},
+                 {BHJ, "the closure distance"},       {totals.JYQL, "the curvature"}};
+  for (const auto& r : results) {
+    if (!std::isfinite(r.value)) return r.name;
+  }
+  return nullptr;
+}
+
+NonFiniteResult::NonFiniteResult(std::size_t station, const std::string& depth,
+                                 const char* quantity)
+    : std::runtime_error("station " + std::to_string(station) +
+                         (depth.empty() ? std::string(", whose depth is not a finite number")
+                                        : " at depth " + depth) +
+                         ": " + quantity + " is not a finite number"),
+      station_(station),
+      quantity_(quantity) {}
+
 }  // namespace lkrva::trajectory

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
+#include <string>
 
 #include "trajectory/increments.hpp"
 #include "trajectory/stations.hpp"
@@ -40,5 +42,29 @@ double ClosureDistance(double X, double Y);
 /// the closure azimuth of the new sums.
 void AdvanceStation(const StationArrays& stations, std::size_t k, const SegmentIncrements& inc,
                     double gtdjs, TrajectoryTotals& totals);
+
+/// The first of a station's six results, in the order CZJS, X, Y, BHFW,
+/// BHJ, JYQL, that is not a finite number (an infinity from an overflow, or
+/// NaN), named as a message names it: "the vertical depth", "the north
+/// coordinate", "the east coordinate", "the closure azimuth", "the closure
+/// distance", "the curvature". Null when all six are finite.
+const char* FirstNonFiniteResult(const TrajectoryTotals& totals, double BHJ);
+
+/// A station whose results cannot be handed out: one of them overflowed or
+/// is not a number. what() reads "station 17 at depth 1.7E308: the vertical
+/// depth is not a finite number".
+class NonFiniteResult : public std::runtime_error {
+ public:
+  /// `depth` is the station's depth as the user reads it, or empty when
+  /// the depth itself is no finite number; `quantity` as
+  /// FirstNonFiniteResult names it.
+  NonFiniteResult(std::size_t station, const std::string& depth, const char* quantity);
+  std::size_t station() const { return station_; }
+  const char* quantity() const { return quantity_; }
+
+ private:
+  std::size_t station_;
+  const char* quantity_;
+};
 
 }  // namespace lkrva::trajectory

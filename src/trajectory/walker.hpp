@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "trajectory/accumulation.hpp"
 #include "trajectory/increments.hpp"
@@ -53,5 +54,25 @@ class TrajectoryWalker {
   SegmentIncrements inc_{};
   TrajectoryTotals totals_{};
 };
+
+/// A station of a walk whose results are not all finite numbers.
+struct NonFiniteStation {
+  std::size_t station;   ///< its index k (1 for the first record)
+  const char* quantity;  ///< the first such result, as FirstNonFiniteResult names it
+};
+
+/// Whether bounds on the station values alone prove every result of a walk
+/// down `stations` with reference length `gtdjs` a finite number: every
+/// angle within ±10^9 degrees, the segment lengths summing to at most
+/// 10^290, and |gtdjs| at most 10^290 times the shortest segment that is
+/// not of length 0. Real surveys pass; false only says that a walk must
+/// tell. Cost: one pass over the arrays, without a sine.
+bool ResultsSurelyFinite(const StationArrays& stations, double gtdjs);
+
+/// The first station of a walk down `stations` whose six results
+/// (FirstNonFiniteResult) are not all finite numbers; nothing when every
+/// station's are. Settled by ResultsSurelyFinite where it can be, by a walk
+/// otherwise, so that a caller can refuse a survey before writing anything.
+std::optional<NonFiniteStation> FirstNonFiniteStation(const StationArrays& stations, double gtdjs);
 
 }  // namespace lkrva::trajectory

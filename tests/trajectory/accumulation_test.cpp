@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "trajectory/increments.hpp"
@@ -135,6 +136,41 @@ TEST(curvature, zero_length_negative_length_and_zero_reference) {
   EXPECT_EQ(t[1].Y, t[0].Y);
   EXPECT_EQ(t[1].BHFW, t[0].BHFW);
   EXPECT_EQ(t[1].JYQL, 0);
+}
+
+TEST(non_finite_results, first_of_the_six_in_order_is_named) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::nan("");
+  const TrajectoryTotals finite{100, 1, 2, 63.4, 0.5};
+  EXPECT_EQ(FirstNonFiniteResult(finite, 2.236), nullptr);
+  const struct {
+    TrajectoryTotals totals;
+    double BHJ;
+    const char* named;
+  } cases[] = {
+      {{inf, 1, 2, 63.4, 0.5}, 2.236, "the vertical depth"},
+      {{100, -inf, 2, 63.4, 0.5}, 2.236, "the north coordinate"},
+      {{100, 1, nan, 63.4, 0.5}, 2.236, "the east coordinate"},
+      {{100, 1, 2, nan, 0.5}, 2.236, "the closure azimuth"},
+      {{100, 1, 2, 63.4, 0.5}, inf, "the closure distance"},
+      {{100, 1, 2, 63.4, -inf}, 2.236, "the curvature"},
+      // Several at once: the first in the order of the columns.
+      {{100, nan, nan, nan, 0.5}, nan, "the north coordinate"},
+      {{100, 1, 2, 63.4, nan}, inf, "the closure distance"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(FirstNonFiniteResult(c.totals, c.BHJ), c.named);
+}
+
+TEST(non_finite_results, the_failure_names_station_depth_and_result) {
+  const NonFiniteResult at_depth(17, "1.7E308", "the vertical depth");
+  EXPECT_STREQ(at_depth.what(),
+               "station 17 at depth 1.7E308: the vertical depth is not a finite number");
+  EXPECT_EQ(at_depth.station(), 17u);
+  EXPECT_STREQ(at_depth.quantity(), "the vertical depth");
+  const NonFiniteResult no_depth(3, "", "the curvature");
+  EXPECT_STREQ(
+      no_depth.what(),
+      "station 3, whose depth is not a finite number: the curvature is not a finite number");
 }
 
 }  // namespace
