@@ -45,6 +45,11 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
   trajectory::TrajectoryWalker walk(s, gtdjs);
   while (walk.station() < target) walk.Advance();
   const trajectory::TrajectoryTotals& t = walk.totals();
+  const double BHJ = trajectory::ClosureDistance(t.X, t.Y);
+  // Nothing is handed back when a result is not a finite number.
+  if (const char* quantity = trajectory::FirstNonFiniteResult(t, BHJ)) {
+    throw NonFiniteStation(s, target, quantity);
+  }
 
   // The readings come from the table as it stands after the fill pass; when
   // the depth's 15-digit text finds no record there, from the station as
@@ -64,7 +69,7 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
   r.X = t.X;
   r.Y = t.Y;
   r.BHFW = t.BHFW;
-  r.BHJ = trajectory::ClosureDistance(t.X, t.Y);
+  r.BHJ = BHJ;
   r.JYQL = t.JYQL;
   return r;
 }

@@ -21,9 +21,10 @@ struct StationResult {
 
 /// Fills missing readings, then computes from the surface down to the first
 /// station whose depth equals `JS` exactly. Nothing when there is no record
-/// at all, no station at that depth ("未找到该井深的测点！") or the run failed;
-/// the user has been told in each case. Writes nothing but the fill pass's
-/// pairs; leaves the station arrays loaded. Never raises.
+/// at all, no station at that depth ("未找到该井深的测点！") or the run failed
+/// (also when one of the station's results is not a finite number, an
+/// overflow); the user has been told in each case. Writes nothing but the
+/// fill pass's pairs; leaves the station arrays loaded. Never raises.
 std::optional<StationResult> RunSingleDepth(RunContext& ctx, double JS, double gtdjs) noexcept;
 
 }  // namespace lkrva::runs

@@ -1,6 +1,12 @@
 // Station loading from the main query.
 #include "runs/station_loading.hpp"
 
+#include <cmath>
+#include <string>
+
+#include "text/number_text.hpp"
+#include "text/regional_settings.hpp"
+
 namespace lkrva::runs {
 
 std::size_t LoadStations(data::Query& main, const params::ParameterSet& p,
@@ -33,6 +39,14 @@ std::size_t LoadStations(data::Query& main, const params::ParameterSet& p,
     if (readings != nullptr) readings->resize(loaded + 1);
   }
   return loaded;
+}
+
+trajectory::NonFiniteResult NonFiniteStation(const trajectory::StationArrays& stations,
+                                             std::size_t k, const char* quantity) {
+  const double JS = stations.JSArray[k];
+  return trajectory::NonFiniteResult(
+      k, std::isfinite(JS) ? text::FormatNumber(JS, text::RegionalDecimalSeparator()) : "",
+      quantity);
 }
 
 }  // namespace lkrva::runs

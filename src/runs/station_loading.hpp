@@ -7,6 +7,7 @@
 #include "data/query.hpp"
 #include "params/parameter_set.hpp"
 #include "runs/fill_pass.hpp"
+#include "trajectory/accumulation.hpp"
 #include "trajectory/stations.hpp"
 
 namespace lkrva::runs {
@@ -23,5 +24,11 @@ std::size_t LoadStations(data::Query& main, const params::ParameterSet& p,
                          const std::vector<FilledReading>& filled,
                          trajectory::StationArrays& stations,
                          std::vector<trajectory::Reading>* readings = nullptr);
+
+/// The failure of station k of `stations`, whose result `quantity` (as
+/// trajectory::FirstNonFiniteResult names it) is not a finite number: it
+/// names the station and its depth in the user's number form.
+trajectory::NonFiniteResult NonFiniteStation(const trajectory::StationArrays& stations,
+                                             std::size_t k, const char* quantity);
 
 }  // namespace lkrva::runs

@@ -28,7 +28,7 @@ void SetNumberText(data::Field field, double value, char separator) {
 }
 
 /// Writes station results into the main query's current record.
-void WriteResults(RunContext& ctx, const trajectory::TrajectoryTotals& t) {
+void WriteResults(RunContext& ctx, const trajectory::TrajectoryTotals& t, double BHJ) {
   const params::ParameterSet& p = ctx.params;
   const char separator = text::RegionalDecimalSeparator();
   data::Query& main = *ctx.data.MainQuery;
@@ -37,7 +37,7 @@ void WriteResults(RunContext& ctx, const trajectory::TrajectoryTotals& t) {
   SetNumberText(main.FieldByName(p.X), t.X, separator);
   SetNumberText(main.FieldByName(p.Y), t.Y, separator);
   SetNumberText(main.FieldByName(p.BHFW), t.BHFW, separator);
-  SetNumberText(main.FieldByName(p.BHJ), trajectory::ClosureDistance(t.X, t.Y), separator);
+  SetNumberText(main.FieldByName(p.BHJ), BHJ, separator);
   main.FieldByName(p.JYQL).SetDouble(t.JYQL);
   main.Post();
 }
@@ -68,19 +68,36 @@ void Run(RunContext& ctx, double gtdjs, Reporter& reporter,
   // sent here, before a commit and at the end, so that a record that cannot
   // be written is reported like any other write-back failure.
   main.DeferPosts(true);
+  auto write_back_failed = [&] {
+    reporter.Show(texts::kWriteBackFailed, texts::kWarningTitle, ui::kIconWarning);
+    ctx.stations.clear();
+    main.Close();
+    progress.reset();
+    commit.Finish();
+  };
   for (std::size_t k = 1; k <= loaded; ++k) {
     progress->Step();
     const trajectory::TrajectoryTotals& totals = walk.Advance();
+    const double BHJ = trajectory::ClosureDistance(totals.X, totals.Y);
+    if (const char* quantity = trajectory::FirstNonFiniteResult(totals, BHJ)) {
+      // Nothing of this station is written. The records above keep their
+      // results, as after any failure at this record: the posts still held
+      // back go out and are committed before the run fails.
+      try {
+        main.SendDeferredPosts();
+      } catch (const std::exception&) {
+        write_back_failed();
+        return;
+      }
+      commit.Finish();
+      throw NonFiniteStation(ctx.stations, k, quantity);
+    }
     commit.Writing();
     try {
-      WriteResults(ctx, totals);
+      WriteResults(ctx, totals, BHJ);
       if (k == loaded || commit.IsDue()) main.SendDeferredPosts();
     } catch (const std::exception&) {
-      reporter.Show(texts::kWriteBackFailed, texts::kWarningTitle, ui::kIconWarning);
-      ctx.stations.clear();
-      main.Close();
-      progress.reset();
-      commit.Finish();
+      write_back_failed();
       return;
     }
     commit.Due();

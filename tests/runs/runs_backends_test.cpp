@@ -2,6 +2,7 @@
 // through ODBC.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,51 @@ TEST_P(RunsOnBackend, whole_table_and_single_depth_runs_agree_with_the_engine) {
     q.Next();
   }
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// Server databases take results in batches: the records above a station
+// whose result is not a finite number are still written, those from it on
+// keep what they held.
+TEST_P(RunsOnBackend, records_above_a_result_that_is_not_finite_keep_their_results) {
+  Exec("CREATE TABLE " + table_ +
+       " (id INTEGER PRIMARY KEY, JS DOUBLE PRECISION, JXJ DOUBLE PRECISION, FWJ DOUBLE PRECISION,"
+       " CZJS DOUBLE PRECISION, X DOUBLE PRECISION, Y DOUBLE PRECISION, BHFW DOUBLE PRECISION,"
+       " BHJ DOUBLE PRECISION, JYQL DOUBLE PRECISION)");
+  // Segment 4 is 5e-324 long: its curvature, 30 / 5e-324 times its bend,
+  // overflows.
+  Exec("INSERT INTO " + table_ +
+       " (id, JS, JXJ, FWJ, CZJS, X, Y, BHFW, BHJ, JYQL) VALUES"
+       " (1, -300, 2, 30, -1, -1, -1, -1, -1, -1), (2, -200, 6, 41, -1, -1, -1, -1, -1, -1),"
+       " (3, 0, 10, 50, -1, -1, -1, -1, -1, -1), (4, 5e-324, 14, 60, -1, -1, -1, -1, -1, -1),"
+       " (5, 100, 18, 70, -1, -1, -1, -1, -1, -1)");
+  const params::ParameterSet p = testing::PinyinParameters(cs_, table_, 0);
+  trajectory::StationArrays stations;
+  data::DataState data;
+  testing::RecordingUi ui;
+  RunContext ctx{p, stations, data, ui};
+  RunWholeTable(ctx, 30);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "计算失败：station 4 at depth 4.94065645841247E-324: the curvature is not a finite "
+            "number");
+
+  std::unique_ptr<data::Database> db = Connect();
+  data::Query q(*db);
+  q.Open("SELECT * FROM " + table_ + " ORDER BY id");
+  for (int id = 1; id <= 5; ++id, q.Next()) {
+    SCOPED_TRACE(id);
+    for (const char* column : {"CZJS", "X", "Y", "BHFW", "BHJ", "JYQL"}) {
+      const double v = q.FieldByName(column).AsDouble();
+      if (id < 4) {
+        EXPECT_TRUE(std::isfinite(v)) << column;
+      } else {
+        EXPECT_EQ(v, -1) << column;
+      }
+    }
+    if (id < 4) {
+      EXPECT_NE(q.FieldByName("BHFW").AsDouble(), -1);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(backends, RunsOnBackend, ::testing::ValuesIn(data::testing::AllBackends()),

@@ -181,6 +181,133 @@ TEST(whole_table_run, failing_write_back_keeps_earlier_records_and_stops) {
   for (int i = 3; i < 5; ++i) EXPECT_EQ(*rows[i].CZJS, -1) << i;
 }
 
+/// Surveys in depth order whose results stop being finite numbers at
+/// record `station`, with the cause the user is told.
+struct Overflowing {
+  const char* name;
+  std::vector<trajectory::SurveyRecord> records;
+  double cpj, gtdjs;
+  std::size_t station;
+  const char* cause;
+};
+
+const Overflowing kOverflowing[] = {
+    {"huge depth difference",
+     {{-1.7e308, 0, 0}, {1.7e308, 0, 0}, {1.79e308, 0, 0}},
+     0,
+     30,
+     2,
+     "station 2 at depth 1.7E308: the vertical depth is not a finite number"},
+    {"huge depths, closure distance",
+     {{-1.7e308, 90, 270}, {0, 90, 90}, {5e307, 90, 90}, {6e307, 90, 90}},
+     0,
+     30,
+     3,
+     "station 3 at depth 5E307: the closure distance is not a finite number"},
+    {"segment of the smallest length",
+     {{-100, 2, 30}, {0, 6, 41}, {5e-324, 10, 50}, {100, 14, 60}},
+     0,
+     30,
+     3,
+     "station 3 at depth 4.94065645841247E-324: the curvature is not a finite number"},
+    {"huge reference length",
+     {{100, 0, 0}, {130, 40, 0}, {160, 40, 0}},
+     0,
+     1.7e308,
+     2,
+     "station 2 at depth 130: the curvature is not a finite number"},
+    {"inclination near the double limit",
+     {{20, 1.7e308, 0}, {40, 0, 0}},
+     0,
+     30,
+     1,
+     "station 1 at depth 20: the curvature is not a finite number"},
+    {"declination near the double limit",
+     {{100, 2, 1e308}, {200, 2, 1e308}},
+     1.7e308,
+     30,
+     1,
+     "station 1 at depth 100: the north coordinate is not a finite number"},
+};
+
+TEST(whole_table_run, result_that_is_not_finite_fails_the_run_at_its_record) {
+  for (const Overflowing& c : kOverflowing) {
+    SCOPED_TRACE(c.name);
+    SurveyDb db("overflow");
+    for (const trajectory::SurveyRecord& r : c.records) db.Add(r.JS, r.JXJ, r.FWJ);
+    db.Exec("update survey set CZJS = -1, X = -1, Y = -1, BHFW = -1, BHJ = -1, JYQL = -1");
+    Module m(PinyinParameters(db, c.cpj));
+    m.Table(c.gtdjs);
+
+    ASSERT_EQ(m.ui.messages.size(), 1u);
+    EXPECT_EQ(m.ui.messages[0].text, std::string("计算失败：") + c.cause);
+    EXPECT_EQ(m.ui.messages[0].title, "错误");
+    EXPECT_EQ(m.ui.messages[0].icon, 0x10u);
+    ASSERT_EQ(m.ui.progress.size(), 1u);
+    EXPECT_TRUE(m.ui.progress[0].closed);
+    EXPECT_EQ(m.ui.progress[0].finished, "");
+    EXPECT_FALSE(m.data.ADOConn);
+
+    // The records above keep their new results; that record and those
+    // below keep what they held.
+    const std::vector<Row> rows = db.Rows();
+    ASSERT_EQ(rows.size(), c.records.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Row& r = rows[i];
+      const bool above = i + 1 < c.station;
+      if (above) {
+        EXPECT_NE(*r.BHFW, -1);  // a closure azimuth is never negative
+      }
+      for (const std::optional<double>& v : {r.CZJS, r.X, r.Y, r.BHFW, r.BHJ, r.JYQL}) {
+        ASSERT_TRUE(v);
+        if (above) {
+          EXPECT_TRUE(std::isfinite(*v));
+        } else {
+          EXPECT_EQ(*v, -1);
+        }
+      }
+    }
+  }
+}
+
+TEST(single_depth_run, hands_nothing_back_when_a_result_is_not_finite) {
+  for (const Overflowing& c : kOverflowing) {
+    SCOPED_TRACE(c.name);
+    SurveyDb db("overflow-record");
+    for (const trajectory::SurveyRecord& r : c.records) db.Add(r.JS, r.JXJ, r.FWJ);
+    Module m(PinyinParameters(db, c.cpj));
+    EXPECT_FALSE(m.Record(c.records[c.station - 1].JS, c.gtdjs));
+    ASSERT_EQ(m.ui.messages.size(), 1u);
+    EXPECT_EQ(m.ui.messages[0].text, std::string("计算失败：") + c.cause);
+    EXPECT_EQ(m.ui.messages[0].title, "错误");
+    EXPECT_FALSE(m.data.ADOConn);
+    // A station above it is computed as ever.
+    if (c.station > 1) {
+      const std::optional<StationResult> above = m.Record(c.records[c.station - 2].JS, c.gtdjs);
+      ASSERT_TRUE(above);
+      for (double v : {above->CZJS, above->X, above->Y, above->BHFW, above->BHJ, above->JYQL}) {
+        EXPECT_TRUE(std::isfinite(v));
+      }
+      EXPECT_EQ(m.ui.messages.size(), 1u);
+    }
+  }
+}
+
+TEST(single_depth_run, only_the_stations_own_results_count) {
+  // Segment 2 overflows its curvature; station 3 below it has finite
+  // results and is handed back.
+  SurveyDb db("overflow-above");
+  db.Add(100, 0, 0);
+  db.Add(130, 40, 0);
+  db.Add(160, 40, 0);
+  Module m(PinyinParameters(db));
+  const std::optional<StationResult> out = m.Record(160, 1.7e308);
+  ASSERT_TRUE(out) << m.ui.messages.at(0).text;
+  EXPECT_EQ(out->JYQL, 0);
+  EXPECT_TRUE(m.ui.messages.empty());
+}
+
 TEST(fill_pass, incomplete_records_in_a_row_and_the_stations_see_them) {
   SurveyDb db("fill");
   db.Add(100, 10, 350);
