@@ -50,8 +50,17 @@ void RunCompute(const ComputeOptions& options, std::FILE* out) {
     const trajectory::PartialRecord& row = survey.rows[k - 1];
     trajectory::PutStation(stations, k, {row.JS, *row.JXJ, *row.FWJ}, options.declination);
   }
+  // A survey whose results overflow is refused before the first line goes
+  // out, so a failure never leaves a CSV that merely stops part-way. Real
+  // surveys are cleared by bounds on their values without a second walk.
+  if (const auto bad = trajectory::FirstNonFiniteStation(stations, options.gtdjs)) {
+    const trajectory::NonFiniteResult error(
+        bad->station, text::FormatNumber(survey.rows[bad->station - 1].JS, '.'), bad->quantity);
+    throw std::runtime_error(options.path + ":" + std::to_string(survey.lines[bad->station - 1]) +
+                             ": " + error.what());
+  }
 
-  // The walk is sequential; writing 15-digit numbers costs more than the walk
+  // The walk is sequential; writing numbers as text costs more than the walk
   // itself, so chunks of walked stations are formatted on a second thread
   // while the walk goes on, and by both threads once it is done. The walk
   // runs at most kChunksAhead chunks ahead of the output, so the totals need
@@ -110,7 +119,7 @@ void RunCompute(const ComputeOptions& options, std::FILE* out) {
       char line[std::size(values) * (text::kMaxNumberText + 1)];
       char* p = line;
       for (double v : values) {
-        p = text::WriteNumber(p, v, '.');
+        p = options.exact ? text::WriteExactNumber(p, v) : text::WriteNumber(p, v, '.');
         *p++ = ',';
       }
       p[-1] = '\n';

@@ -2,6 +2,7 @@
 #include "cli/export_command.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -47,11 +48,25 @@ std::size_t RunExport(const ExportOptions& options, std::FILE* stdout_stream) {
   const std::vector<SurveyTableRow> rows =
       ReadSurveyTable(options.connection, options.table, options.filter, options.columns);
 
+  const SurveyColumns& c = options.columns;
+  const std::string* names[] = {&c.JS, &c.JXJ,  &c.FWJ, &c.CZJS, &c.X,
+                                &c.Y,  &c.BHFW, &c.BHJ, &c.JYQL};
   std::string text = "JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n";
-  for (const SurveyTableRow& row : rows) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const SurveyTableRow& row = rows[r];
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) text += ',';
-      if (row[i]) text::AppendNumber(text, *row[i], '.');
+      if (!row[i]) continue;
+      if (!std::isfinite(*row[i])) {
+        throw std::runtime_error("cannot export table " + options.table + ": row " +
+                                 std::to_string(r + 1) + " in depth order holds in column " +
+                                 *names[i] + " a value that is not a finite number");
+      }
+      if (options.exact) {
+        text::AppendExactNumber(text, *row[i]);
+      } else {
+        text::AppendNumber(text, *row[i], '.');
+      }
     }
     text += '\n';
   }

@@ -29,15 +29,18 @@ struct ExportOptions {
   std::string table;
   std::string filter;  ///< an SQL condition on the table; empty for all rows
   SurveyColumns columns;
-  std::string out;  ///< the CSV file to write; empty or "-" for `stdout_stream`
+  std::string out;     ///< the CSV file to write; empty or "-" for `stdout_stream`
+  bool exact = false;  ///< every number in the exact form (text::WriteExactNumber)
 };
 
 /// Reads the table's nine columns in depth order and writes them as CSV with
 /// the header JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL: numbers in the
-/// number-to-text form with a point, NULL as an empty cell. The whole table
-/// is read before anything is written. Returns the number of rows.
-/// Throws std::invalid_argument for bad names and std::runtime_error naming
-/// the table or the file.
+/// number-to-text form with a point (or in the exact form), NULL as an empty
+/// cell. The whole table is read before anything is written. Returns the
+/// number of rows. Throws std::invalid_argument for bad names and
+/// std::runtime_error naming the table or the file, or the row and column of
+/// a value that is not a finite number (which has no text); then nothing is
+/// written.
 std::size_t RunExport(const ExportOptions& options, std::FILE* stdout_stream);
 
 }  // namespace lkrva::cli

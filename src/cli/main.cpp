@@ -27,6 +27,10 @@ constexpr int kExitUsage = 2;
 constexpr const char* kColumnsHelp =
     "column names, e.g. JS=Depth,JXJ=Inc (default: JS,JXJ,FWJ,CZJS,BHJ,BHFW,X,Y,JYQL)";
 
+constexpr const char* kExactHelp =
+    "write each number as the shortest text that reads back to the same double (0.1, "
+    "1.7e+308), instead of 15 significant digits";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,10 +49,13 @@ int main(int argc, char** argv) {
                           "magnetic declination in degrees, added to every azimuth (default 0)");
   compute_cmd->add_option("--gtdjs", compute.gtdjs,
                           "reference length of the curvature, in depth units (default 30)");
+  compute_cmd->add_flag("--exact", compute.exact, kExactHelp);
   compute_cmd->footer(
       "Input: a header naming JS,JXJ,FWJ (or MD,INC,AZI; any case, units like [m] ignored);\n"
       "an empty inclination or azimuth cell is a missing reading, interpolated in depth.\n"
-      "Output: JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL, one row per survey row.\n\n"
+      "Output: JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL, one row per survey row, numbers with 15\n"
+      "significant digits (--exact: every bit). A result that overflows is a failure (exit 1)\n"
+      "naming the line, the station and the result; then nothing is written.\n\n"
       "Example:\n  lkrva compute data/surveys/deviation-m.csv --declination -2.5 > trajectory.csv");
 
   // table and record: the tool as a host of the KRVA server library.
@@ -111,6 +118,7 @@ int main(int argc, char** argv) {
   export_cmd->add_option("--filter", export_options.filter, "SQL condition (default: all rows)");
   export_cmd->add_option("--columns", export_columns, kColumnsHelp);
   export_cmd->add_option("--out", export_options.out, "CSV file (default: standard output)");
+  export_cmd->add_flag("--exact", export_options.exact, kExactHelp);
 
   // plot: three views of a trajectory.
   lkrva::cli::PlotCommandOptions plot;

@@ -42,8 +42,14 @@ std::vector<plot::PlotStation> StationsFromCsv(const PlotCommandOptions& options
   for (std::size_t i = 0; i < n; ++i) {
     const trajectory::TrajectoryTotals& t = walker.Advance();
     const trajectory::PartialRecord& row = survey.rows[i];
-    stations.push_back({row.JS, *row.JXJ, *row.FWJ, t.CZJS, t.X, t.Y, t.BHFW,
-                        trajectory::ClosureDistance(t.X, t.Y), t.JYQL, filled[i]});
+    const double BHJ = trajectory::ClosureDistance(t.X, t.Y);
+    if (const char* quantity = trajectory::FirstNonFiniteResult(t, BHJ)) {
+      const trajectory::NonFiniteResult error(i + 1, text::FormatNumber(row.JS, '.'), quantity);
+      throw std::runtime_error(options.csv_path + ":" + std::to_string(survey.lines[i]) + ": " +
+                               error.what());
+    }
+    stations.push_back(
+        {row.JS, *row.JXJ, *row.FWJ, t.CZJS, t.X, t.Y, t.BHFW, BHJ, t.JYQL, filled[i]});
   }
   return stations;
 }

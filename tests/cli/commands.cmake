@@ -52,3 +52,12 @@ add_test(NAME cli.table_failed_run_exits_1
           ${LKRVA} ${work}/summary)
 set_tests_properties(cli.table_failed_run_exits_1 PROPERTIES DEPENDS cli.table_summary
   PASS_REGULAR_EXPRESSION "警告: 数据初始化失败！")
+
+# A table whose results overflow: the run fails (exit 1) naming the station
+# and the result; the record above keeps its results, the record itself
+# gets none.
+add_test(NAME cli.table_overflow_exits_1
+  COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && : > \"$2/s.sqlite\" && \"$0\" import \"$1\" --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --create >/dev/null && \"$0\" table --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --declination 0 --quiet 2>&1; test $? -eq 1 && \"$0\" export --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey"
+          ${LKRVA} ${FIXTURES}/overflow.csv ${work}/overflow)
+set_tests_properties(cli.table_overflow_exits_1 PROPERTIES PASS_REGULAR_EXPRESSION
+  "错误: 计算失败：station 2 at depth 1\\.7E308: the vertical depth is not a finite number\nJS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n-1\\.7E308,0,0,-1\\.7E308,0,0,0,0,0\n1\\.7E308,0,0,,,,,,\n$")

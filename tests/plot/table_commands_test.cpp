@@ -113,6 +113,47 @@ TEST(plot_table_commands, import_appends_to_an_existing_table_and_export_filters
             "JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n200,3.75,,,,,,,\n200,3.75,,,,,,,\n");
 }
 
+TEST(plot_table_commands, export_exact_writes_every_bit_and_the_default_fifteen_digits) {
+  const Sqlite db("exact");
+  RunImport(db.Import());
+  {
+    data::Database d(db.connection, '.');
+    d.Write(
+        "update ZK07 set CZJS = 0.30000000000000004, X = -2.5, Y = 1.7e308, BHFW = 5e-324, "
+        "BHJ = 199.49307700452988, JYQL = 0.1 where JS = 100",
+        {});
+  }
+  ExportOptions o = db.Export();
+  o.filter = "JS = 100";
+  RunExport(o, stdout);
+  EXPECT_EQ(ReadFile(db.dir / "out.csv"),
+            "JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n"
+            "100,0.5,12.25,0.3,-2.5,1.7E308,4.94065645841247E-324,199.49307700453,0.1\n");
+  o.exact = true;
+  RunExport(o, stdout);
+  EXPECT_EQ(ReadFile(db.dir / "out.csv"),
+            "JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n"
+            "100,0.5,12.25,0.30000000000000004,-2.5,1.7e+308,5e-324,199.49307700452988,0.1\n");
+}
+
+TEST(plot_table_commands, export_refuses_a_value_that_is_not_finite_and_writes_nothing) {
+  const Sqlite db("export-inf");
+  RunImport(db.Import());
+  {
+    data::Database d(db.connection, '.');
+    d.Write("update ZK07 set BHJ = 9e999 where JS = 200", {});  // SQLite keeps an infinity
+  }
+  for (const bool exact : {false, true}) {
+    ExportOptions o = db.Export();
+    o.exact = exact;
+    std::filesystem::remove(o.out);
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { RunExport(o, stdout); }),
+              "cannot export table ZK07: row 3 in depth order holds in column BHJ a value that is "
+              "not a finite number");
+    EXPECT_FALSE(std::filesystem::exists(o.out));
+  }
+}
+
 TEST(plot_table_commands, creating_a_table_that_exists_changes_nothing) {
   const Sqlite db("exists");
   RunImport(db.Import());
@@ -202,6 +243,15 @@ TEST(plot_table_commands, a_csv_survey_plots_as_lkrva_compute_computes_it) {
 
   o.out = (db.dir / "p.bmp").string();
   EXPECT_THROW(RunPlot(o), plot::PlotError);
+  o.out = (db.dir / "p.png").string();
+
+  // A survey whose results overflow: the line, station and result are named.
+  WriteFile(db.dir / "overflow.csv", "MD,INC,AZI\n-1.7e308,0,0\n1.7e308,0,0\n");
+  o.csv_path = (db.dir / "overflow.csv").string();
+  EXPECT_EQ(
+      MessageOf<std::runtime_error>([&] { RunPlot(o); }),
+      o.csv_path + ":3: station 2 at depth 1.7E308: the vertical depth is not a finite number");
+  o.csv_path = (db.dir / "survey.csv").string();
   o.out = (db.dir / "p.png").string();
   o.connection = db.connection;  // a CSV and a table at once
   EXPECT_THROW(RunPlot(o), std::invalid_argument);
