@@ -8,6 +8,10 @@
 //   lkrva_com_test registration DLL        DllRegisterServer/DllUnregisterServer
 //   lkrva_com_test runs CONNECTION TABLE DEPTH JXJ FWJ CZJS BHJ BHFW X Y JYQL
 //                                          transparameter, mathtable, mathrecord
+//   lkrva_com_test precisions TABLE CONNECTION_64 CONNECTION_53 CONNECTION_24
+//                                          mathtable from host threads whose x87
+//                                          precision is 64, 53 and 24 bits
+#include <float.h>
 #include <windows.h>
 
 #include <cmath>
@@ -586,6 +590,17 @@ void Progress(void* context, int event, int32_t, const char*) {
 
 BSTR Text(const std::string& text) { return SysAllocString(Wide(text).c_str()); }
 
+/// transparameter's twelve texts: connection, table, no filter and the
+/// pinyin column names. The caller frees them.
+std::vector<BSTR> ParameterTexts(const std::string& connection, const std::string& table) {
+  std::vector<BSTR> texts;
+  for (const char* t : {connection.c_str(), table.c_str(), "", "JS", "JXJ", "FWJ", "CZJS", "BHJ",
+                        "BHFW", "X", "Y", "JYQL"}) {
+    texts.push_back(Text(t));
+  }
+  return texts;
+}
+
 /// transparameter with the pinyin column names, then mathtable and
 /// mathrecord; argv: connection, table, depth and mathrecord's eight
 /// expected values (JXJ FWJ CZJS BHJ BHFW X Y JYQL).
@@ -611,13 +626,7 @@ int RunsPhase(int argc, char** argv) {
                               Progress};
   CHECK_HR(set_ui(&callbacks), S_OK);
 
-  std::vector<BSTR> texts;
-  for (const std::string& t :
-       {std::string(argv[2]), std::string(argv[3]), std::string(), std::string("JS"),
-        std::string("JXJ"), std::string("FWJ"), std::string("CZJS"), std::string("BHJ"),
-        std::string("BHFW"), std::string("X"), std::string("Y"), std::string("JYQL")}) {
-    texts.push_back(Text(t));
-  }
+  std::vector<BSTR> texts = ParameterTexts(argv[2], argv[3]);
   CHECK_HR(krva->transparameter(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5],
                                 texts[6], texts[7], texts[8], texts[9], texts[10], texts[11]),
            S_OK);
@@ -671,6 +680,110 @@ int RunsPhase(int argc, char** argv) {
   return lkrva::wintest::Finish("runs");
 }
 
+// ---- the host thread's x87 precision ----
+
+// The precision-control field of the x87 control word (bits 8 and 9).
+constexpr unsigned short kPrecisionBits = 0x300;
+
+unsigned short X87ControlWord() {
+  unsigned short word = 0;
+  __asm__ __volatile__("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+struct X87Precision {
+  const char* name;
+  unsigned int controlfp;  // the C runtime's _PC_ value
+  unsigned short field;    // what the control word then holds
+};
+
+constexpr X87Precision kPrecisions[] = {
+    {"64-bit", _PC_64, 0x300},
+    {"53-bit (the Windows default)", _PC_53, 0x200},
+    {"24-bit", _PC_24, 0x000},
+};
+
+/// Sets this thread's x87 precision as a host does: with _controlfp on
+/// 32-bit Windows, with FLDCW on x64, whose _controlfp leaves the x87
+/// precision alone.
+void SetX87Precision(const X87Precision& precision) {
+#if defined(_WIN64)
+  const auto word =
+      static_cast<unsigned short>((X87ControlWord() & ~kPrecisionBits) | precision.field);
+  __asm__ __volatile__("fldcw %0" : : "m"(word));
+#else
+  _controlfp(precision.controlfp, _MCW_PC);
+#endif
+}
+
+struct PrecisionRun {
+  const X87Precision* precision;
+  std::string table;
+  std::string connection;
+};
+
+/// One host thread: its x87 precision set first, then its own apartment and
+/// object, transparameter and mathtable. The server gives the thread its
+/// control word back unchanged after every call.
+DWORD WINAPI PrecisionThread(void* argument) {
+  const PrecisionRun& run = *static_cast<const PrecisionRun*>(argument);
+  std::printf("mathtable at %s precision on %s\n", run.precision->name, run.connection.c_str());
+  SetX87Precision(*run.precision);
+  const unsigned short host_word = X87ControlWord();
+  CHECK_EQ(host_word & kPrecisionBits, run.precision->field);
+  CHECK_HR(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  IKRVA* krva = nullptr;
+  CHECK_HR(CoCreateInstance(CLSID_KRVA, nullptr, CLSCTX_INPROC_SERVER, IID_IKRVA,
+                            reinterpret_cast<void**>(&krva)),
+           S_OK);
+  const auto set_ui =
+      Export<LKRVA_SetUiCallbacksFn>(GetModuleHandleA("LKRVA.dll"), "LKRVA_SetUiCallbacks");
+  CHECK(set_ui != nullptr);
+  if (krva != nullptr && set_ui != nullptr) {
+    UiLog log;
+    LKRVA_UiCallbacks callbacks{LKRVA_UI_CALLBACKS_VERSION, &log, InputQuery, MessageBoxCallback,
+                                Progress};
+    CHECK_HR(set_ui(&callbacks), S_OK);
+    std::vector<BSTR> texts = ParameterTexts(run.connection, run.table);
+    CHECK_HR(krva->transparameter(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5],
+                                  texts[6], texts[7], texts[8], texts[9], texts[10], texts[11]),
+             S_OK);
+    CHECK_EQ(X87ControlWord(), host_word);
+    CHECK_HR(krva->mathtable(30), S_OK);
+    CHECK_EQ(X87ControlWord(), host_word);
+    CHECK_EQ(log.prompts, 1);
+    CHECK(log.finished);
+    CHECK(log.messages.empty());
+    for (const std::string& m : log.messages) std::printf("message: %s\n", m.c_str());
+    for (BSTR b : texts) SysFreeString(b);
+    CHECK_HR(set_ui(nullptr), S_OK);
+  }
+  if (krva != nullptr) krva->Release();
+  CoUninitialize();
+  return 0;
+}
+
+/// mathtable on one copy of the survey per precision, each from a thread of
+/// its own, one after the other; run-wine-tests.sh compares the tables. (A
+/// thread the system creates starts at 53 bits, the Windows default; this
+/// program's main thread at 64, after the MinGW startup code's FNINIT.)
+int PrecisionsPhase(int argc, char** argv) {
+  constexpr int kCases = sizeof kPrecisions / sizeof kPrecisions[0];
+  if (argc != 3 + kCases) {
+    std::printf("precisions needs TABLE and %d connections\n", kCases);
+    return 2;
+  }
+  for (int i = 0; i < kCases; ++i) {
+    PrecisionRun run{&kPrecisions[i], argv[2], argv[3 + i]};
+    const HANDLE thread = CreateThread(nullptr, 0, PrecisionThread, &run, 0, nullptr);
+    CHECK(thread != nullptr);
+    if (thread == nullptr) continue;
+    CHECK_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+  }
+  return lkrva::wintest::Finish("precisions");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -679,6 +792,7 @@ int main(int argc, char** argv) {
   if (phase == "exports" && argc == 3) return ExportsPhase(argv[2]);
   if (phase == "registration" && argc == 3) return RegistrationPhase(argv[2]);
   if (phase == "runs") return RunsPhase(argc, argv);
-  std::printf("usage: lkrva_com_test com|exports|registration DLL, or runs ...\n");
+  if (phase == "precisions") return PrecisionsPhase(argc, argv);
+  std::printf("usage: lkrva_com_test com|exports|registration DLL, or runs|precisions ...\n");
   return 2;
 }
