@@ -7,13 +7,26 @@
 //   rad(θ)    (θ / 180) × π, divided first, then multiplied, with
 //             π = 3.1415926535897932385 rounded to extended precision.
 //
-// The sine, cosine and arctangent of an extended value are correctly
-// rounded (numerics/correctly_rounded.hpp): the extended value nearest the
-// exact one, for every argument. So every value the formulas produce is a
-// property of the formulas and their inputs alone, the same bits on every
-// x86 processor, system and build, given the floating-point environment of
-// numerics/fp_environment.hpp (64-bit precision, round to nearest), which
-// every entry of the library sets for the arithmetic around them.
+// Accuracy contract. Every value the computation produces (station arrays,
+// increments, totals, closure azimuth and distance, curvature) is fixed bit
+// for bit by its inputs (the double readings, the declination, gtdjs) and the
+// formulas as written:
+//   - each +, −, ×, / and √ of extended operands is the IEEE 754 extended
+//     result (64-bit significand) rounded to nearest, ties to even;
+//   - each sine, cosine and arctangent is correctly rounded to extended
+//     (numerics/correctly_rounded.hpp): the nearest extended value to the
+//     exact one, for every argument;
+//   - each stored value is that extended value rounded to double, to
+//     nearest, ties to even; double arithmetic is IEEE binary64 (SSE2).
+// This holds on every target the project builds (x86-64 Linux, x86-64 and
+// i686 Windows through MinGW-w64) on any x86 processor, whatever the
+// caller's floating-point environment: every computing entry sets 64-bit
+// precision and round to nearest for its duration
+// (numerics/fp_environment.hpp), no x87 transcendental instruction is used,
+// and the build never contracts a product into a fused multiply-add.
+// Checked by golden values from an independent reference
+// (tests/trajectory/golden), by MPFR for the functions (tests/numerics), and
+// under Wine by the Windows builds' tables against the Linux build's.
 #pragma once
 
 #include <limits>
