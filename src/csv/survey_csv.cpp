@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "csv/file_contents.hpp"
+#include "text/message_quote.hpp"
 #include "text/number_text.hpp"
 
 namespace lkrva::csv {
@@ -174,7 +175,7 @@ void ParseRows(std::string_view text, const std::string& name, std::size_t first
       values[column] = text::ParseNumber(cells[c], '.');
       if (!values[column]) {
         throw SurveyFileError(name + ":" + std::to_string(line) + ":" + std::to_string(c + 1) +
-                              ": \"" + std::string(cells[c]) + "\" is not a number (" +
+                              ": " + text::QuoteForMessage(cells[c]) + " is not a number (" +
                               kColumnNames[column] + ")");
       }
     }

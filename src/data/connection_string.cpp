@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "data/error.hpp"
+#include "text/message_quote.hpp"
 
 namespace lkrva::data {
 namespace {
@@ -23,7 +24,7 @@ std::string_view Trim(std::string_view s) {
 
 [[noreturn]] void Malformed(std::string_view text, std::size_t pos, std::string_view what) {
   throw DataError("connection string: " + std::string(what) + " at position " +
-                  std::to_string(pos + 1) + " of \"" + std::string(text) + "\"");
+                  std::to_string(pos + 1) + " of " + text::QuoteForMessage(text));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ ConnectionString ConnectionString::Parse(std::string_view text) {
     const std::string_view key = Trim(text.substr(key_start, i - key_start));
     if (i >= n || text[i] == ';') {
       if (!key.empty())
-        Malformed(text, key_start, "expected \"=\" after \"" + std::string(key) + "\"");
+        Malformed(text, key_start, "expected \"=\" after " + text::QuoteForMessage(key));
       ++i;
       continue;
     }
@@ -136,7 +137,7 @@ BackendKind ClassifyConnection(const ConnectionString& cs) {
     return BackendKind::kOdbc;
   throw DataError(
       "connection string: " +
-      (provider ? "the provider \"" + *provider + "\" is not supported"
+      (provider ? "the provider " + text::QuoteForMessage(*provider) + " is not supported"
                 : std::string("no provider, driver or data source name is given")) +
       "; use \"Provider=SQLite;Data Source=PATH\" for an SQLite file, or an ODBC string "
       "with \"Driver=...\" or \"DSN=...\" (optionally after \"Provider=MSDASQL;\")");

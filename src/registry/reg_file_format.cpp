@@ -2,6 +2,7 @@
 #include "registry/reg_file_format.hpp"
 
 #include "registry/registry_error.hpp"
+#include "text/message_quote.hpp"
 
 namespace lkrva::registry {
 
@@ -80,11 +81,11 @@ std::string KeyPathOf(std::string_view line, const LineParser& p) {
   const std::string_view inner = line.substr(1, line.size() - 2);
   if (!inner.empty() && inner.front() == '-') p.Fail("key deletion lines are not supported");
   if (FoldCase(inner.substr(0, kHive.size())) != kHive) {
-    p.Fail("only HKEY_CLASSES_ROOT keys are kept here: [" + std::string(inner) + "]");
+    p.Fail("only HKEY_CLASSES_ROOT keys are kept here: " + text::QuoteForMessage(line));
   }
   const std::string_view rest = inner.substr(kHive.size());
   if (rest.empty()) return {};
-  if (rest.front() != '\\') p.Fail("malformed key line [" + std::string(inner) + "]");
+  if (rest.front() != '\\') p.Fail("malformed key line " + text::QuoteForMessage(line));
   return std::string(rest.substr(1));
 }
 
@@ -135,7 +136,7 @@ RegistryTree ReadRegFile(std::string_view text, std::string_view source) {
       if (pos >= line.size() || line[pos] != '=') p.Fail("expected '=' after the value name");
       ++pos;
       if (pos >= line.size() || line[pos] != '"') {
-        p.Fail("only string values are supported: " + std::string(line));
+        p.Fail("only string values are supported: " + text::QuoteForMessage(line));
       }
       const std::string data = p.Quoted(line, pos);
       if (pos != line.size()) p.Fail("unexpected text after the value");

@@ -2,6 +2,7 @@
 #include "registry/registry_tree.hpp"
 
 #include "registry/registry_error.hpp"
+#include "text/message_quote.hpp"
 
 namespace lkrva::registry {
 
@@ -26,8 +27,8 @@ bool HasControlCharacter(std::string_view text) {
 
 void CheckText(std::string_view text, std::string_view what) {
   if (HasControlCharacter(text)) {
-    throw RegistryError(std::string(what) + " contains a control character: \"" +
-                        std::string(text) + "\"");
+    throw RegistryError(std::string(what) +
+                        " contains a control character: " + text::QuoteForMessage(text));
   }
 }
 
@@ -60,7 +61,7 @@ std::vector<std::string> SplitKeyPath(std::string_view path) {
     const std::size_t end = path.find('\\', start);
     const std::string_view part = path.substr(start, end - start);
     if (part.empty()) {
-      throw RegistryError("key path has an empty component: \"" + std::string(path) + "\"");
+      throw RegistryError("key path has an empty component: " + text::QuoteForMessage(path));
     }
     parts.emplace_back(part);
     if (end == std::string_view::npos) break;

@@ -63,6 +63,18 @@ TEST(survey_csv, bad_input_names_the_file_line_and_column) {
             "s.csv:2:3: \"1E400\" is not a number (azimuth (FWJ))");
 }
 
+// A huge cell is quoted in the message by its beginning and its length,
+// never whole: the message stays readable on a terminal.
+TEST(survey_csv, a_huge_cell_is_cut_in_the_message) {
+  const std::string cell(1 << 20, 'x');
+  const std::string message = ErrorOf("JS,JXJ,FWJ\n100,2,30\n200,2," + cell + "\n");
+  EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+  EXPECT_EQ(message.substr(0, 13), "s.csv:3:3: \"x");
+  EXPECT_NE(message.find("x...\" (1048576 bytes) is not a number (azimuth (FWJ))"),
+            std::string::npos)
+      << message;
+}
+
 TEST(survey_csv, large_files_read_in_halves_keep_order_and_line_numbers) {
   // Large enough to be read on two threads.
   std::string text = "# preamble\nJS,JXJ,FWJ\n";

@@ -61,6 +61,21 @@ TEST(connection_string, malformed_text_says_where) {
   }
 }
 
+// A huge string is quoted by its beginning and its length, never whole.
+TEST(connection_string, a_huge_string_is_cut_in_messages) {
+  const std::string huge(1 << 20, 'x');
+  for (const std::string& text :
+       {"Provider=SQLite;Data Source={" + huge, huge, "Provider=" + huge + ";Data Source=a.db"}) {
+    try {
+      ClassifyConnection(ConnectionString::Parse(text));
+      ADD_FAILURE() << text.substr(0, 40);
+    } catch (const DataError& e) {
+      EXPECT_LT(std::string(e.what()).size(), 600u) << std::string(e.what()).substr(0, 600);
+      EXPECT_THAT(e.what(), HasSubstr("...\" ("));
+    }
+  }
+}
+
 TEST(connection_string, chooses_the_backend_or_names_the_unsupported_provider) {
   EXPECT_EQ(ClassifyConnection(ConnectionString::Parse("Provider=sqlite;Data Source=a.db")),
             BackendKind::kSqlite);

@@ -70,5 +70,27 @@ TEST(registry_file_format, refuses_what_it_cannot_read_naming_file_and_line) {
   }
 }
 
+// Lines of any length are quoted by their beginning and their length.
+TEST(registry_file_format, huge_lines_are_cut_in_messages) {
+  const std::string huge(1 << 20, 'x');
+  const std::string texts[] = {
+      "REGEDIT4\n[HKEY_CLASSES_ROOT\\X]\n\"n\"=dword:" + huge + "\n",
+      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + huge + "]\n",
+      "REGEDIT4\n[HKEY_CLASSES_ROOT" + huge + "]\n",
+      "REGEDIT4\n[HKEY_CLASSES_ROOT\\X]\n@=\"a\tb" + huge + "\"\n",
+      "REGEDIT4\n[HKEY_CLASSES_ROOT\\X\\\\" + huge + "]\n",
+  };
+  for (const std::string& text : texts) {
+    try {
+      ReadRegFile(text, "t.reg");
+      ADD_FAILURE() << "accepted: " << text.substr(0, 60);
+    } catch (const RegistryFileError& e) {
+      const std::string message = e.what();
+      EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
+      EXPECT_NE(message.find(" bytes)"), std::string::npos) << message.substr(0, 400);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lkrva::registry
