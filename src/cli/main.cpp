@@ -18,6 +18,7 @@
 #include "cli/plot_command.hpp"
 #include "cli/register_command.hpp"
 #include "csv/survey_csv.hpp"
+#include "numerics/fp_environment.hpp"
 
 namespace {
 
@@ -34,6 +35,11 @@ constexpr const char* kExactHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // compute, plot, export and demo compute in this process (table and record
+  // in the library, which sets the same environment itself): 64-bit x87
+  // precision, rounding to nearest, exceptions masked, for the whole run. The
+  // threads the commands start inherit it.
+  const lkrva::numerics::ExtendedPrecisionScope fp;
   CLI::App app{
       "lkrva: borehole trajectories by the radius-of-curvature method.\n"
       "Start with `lkrva demo`; every subcommand has --help with examples."};

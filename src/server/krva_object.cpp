@@ -5,6 +5,7 @@
 
 #include "com/guid.hpp"
 #include "com/module_lock.hpp"
+#include "numerics/fp_environment.hpp"
 #include "server/class_factory.hpp"
 #include "server/module_state.hpp"
 #include "server/operation_guard.hpp"
@@ -62,6 +63,10 @@ ULONG TKRVA::Release() { return controlling_->Release(); }
 
 HRESULT TKRVA::transparameter(BSTR ADOConString, BSTR Tablename, BSTR FilterStr, BSTR JS, BSTR JXJ,
                               BSTR FWJ, BSTR CZJS, BSTR BHJ, BSTR BHFW, BSTR X, BSTR Y, BSTR JYQL) {
+  // Every operation computes in 64-bit x87 precision, rounding to nearest,
+  // exceptions masked, whatever the host's thread has; the host's
+  // environment is back on every way out (src/numerics/fp_environment.hpp).
+  const numerics::ExtendedPrecisionScope fp;
   try {
     OperationGuard guard;
     if (guard.Refused()) return E_UNEXPECTED;
@@ -76,6 +81,7 @@ HRESULT TKRVA::transparameter(BSTR ADOConString, BSTR Tablename, BSTR FilterStr,
 }
 
 HRESULT TKRVA::mathtable(double gtdjs) {
+  const numerics::ExtendedPrecisionScope fp;
   try {
     OperationGuard guard;
     if (guard.Refused()) return E_UNEXPECTED;
@@ -89,6 +95,7 @@ HRESULT TKRVA::mathtable(double gtdjs) {
 
 HRESULT TKRVA::mathrecord(double JS, double gtdjs, double* JXJ, double* FWJ, double* CZJS,
                           double* BHJ, double* BHFW, double* X, double* Y, double* JYQL) {
+  const numerics::ExtendedPrecisionScope fp;
   try {
     OperationGuard guard;
     if (guard.Refused()) return E_UNEXPECTED;

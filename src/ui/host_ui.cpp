@@ -6,11 +6,18 @@
 #include <stdexcept>
 #include <vector>
 
+#include "numerics/fp_environment.hpp"
 #include "ui/quiet_ui.hpp"
 
 namespace lkrva::ui {
 
+// Every call of a callback is the host's code: it runs in the floating-point
+// environment the host called the operation with, and the run's own is set
+// again when it returns (numerics::HostEnvironmentScope).
+
 namespace {
+
+using numerics::HostEnvironmentScope;
 
 std::mutex g_mutex;
 std::optional<LKRVA_UiCallbacks> g_callbacks;
@@ -18,17 +25,21 @@ std::optional<LKRVA_UiCallbacks> g_callbacks;
 class HostProgress final : public ProgressDisplay {
  public:
   HostProgress(const LKRVA_UiCallbacks& callbacks, std::int32_t maximum) : callbacks_(callbacks) {
+    const HostEnvironmentScope host;
     callbacks_.progress(callbacks_.context, LKRVA_PROGRESS_BEGIN, maximum, nullptr);
   }
   ~HostProgress() override {
+    const HostEnvironmentScope host;
     callbacks_.progress(callbacks_.context, LKRVA_PROGRESS_CLOSE, position_, nullptr);
   }
   HostProgress(const HostProgress&) = delete;
   HostProgress& operator=(const HostProgress&) = delete;
   void Step() override {
+    const HostEnvironmentScope host;
     callbacks_.progress(callbacks_.context, LKRVA_PROGRESS_STEP, ++position_, nullptr);
   }
   void Finish(const std::string& caption) override {
+    const HostEnvironmentScope host;
     callbacks_.progress(callbacks_.context, LKRVA_PROGRESS_FINISH, position_, caption.c_str());
   }
 
@@ -64,10 +75,13 @@ std::optional<std::string> HostUi::InputQuery(const std::string& caption, const 
   if (callbacks_.input_query == nullptr) return std::nullopt;
   std::vector<char> answer(LKRVA_UI_ANSWER_SIZE, '\0');
   std::strncpy(answer.data(), default_text.c_str(), answer.size() - 1);
-  if (callbacks_.input_query(callbacks_.context, caption.c_str(), prompt.c_str(),
-                             default_text.c_str(), answer.data(), answer.size()) == 0) {
-    return std::nullopt;
+  int answered;
+  {
+    const HostEnvironmentScope host;
+    answered = callbacks_.input_query(callbacks_.context, caption.c_str(), prompt.c_str(),
+                                      default_text.c_str(), answer.data(), answer.size());
   }
+  if (answered == 0) return std::nullopt;
   answer.back() = '\0';  // a host that filled the whole buffer still ends here
   return TruncateChars(answer.data(), kMaxEntryChars);
 }
@@ -77,6 +91,7 @@ void HostUi::ShowMessage(const std::string& text, const std::string& title, std:
     PrintMessage(text, title);
     return;
   }
+  const HostEnvironmentScope host;
   callbacks_.message_box(callbacks_.context, text.c_str(), title.c_str(), icon);
 }
 

@@ -14,7 +14,7 @@ namespace lkrva::testing {
 
 /// Answers each prompt with the next scripted entry (nothing = Cancel) and
 /// records prompts and messages. Hooks run inside the callbacks, so a test
-/// can call back into the server from there.
+/// can call back into the server from there (or do what a host's code does).
 struct ScriptedUi {
   struct Prompt {
     std::string caption, prompt, default_text;
@@ -29,6 +29,8 @@ struct ScriptedUi {
   std::vector<Message> messages;
   std::function<void()> on_prompt;
   std::function<void()> on_message;
+  /// Set before Callbacks() is called: progress events then reach the host.
+  std::function<void()> on_progress;
 
   LKRVA_UiCallbacks Callbacks() {
     LKRVA_UiCallbacks cb{};
@@ -52,6 +54,11 @@ struct ScriptedUi {
       self.messages.push_back({text, title, flags});
       if (self.on_message) self.on_message();
     };
+    if (on_progress) {
+      cb.progress = [](void* ctx, int, int32_t, const char*) {
+        static_cast<ScriptedUi*>(ctx)->on_progress();
+      };
+    }
     return cb;
   }
 };
