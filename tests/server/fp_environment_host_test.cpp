@@ -277,9 +277,15 @@ TEST_F(FpHost, a_delphi_host_with_unmasked_exceptions_gets_no_sigfpe_and_its_wor
   EXPECT_EQ(after_trans, set);
   EXPECT_EQ(after_table, set);
   EXPECT_EQ(after_record, set);
-  // The run did overflow: the deepest station's east coordinate.
-  EXPECT_EQ(record, S_OK);
-  EXPECT_TRUE(std::isinf(out[5])) << out[5];
+  // The runs did overflow: the deepest station's results are no finite
+  // numbers, so each run failed naming that station, and mathrecord handed
+  // nothing back.
+  EXPECT_NE(record, S_OK);
+  EXPECT_EQ(out[5], 0);
+  ASSERT_EQ(ui.messages.size(), 2u);  // mathtable's and mathrecord's
+  for (const ScriptedUi::Message& m : ui.messages) {
+    EXPECT_NE(m.text.find("station 2 at depth 1.7E308: "), std::string::npos) << m.text;
+  }
 }
 
 #else
