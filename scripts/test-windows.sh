@@ -45,7 +45,8 @@ build() {
 }
 
 # The DLL exports its four functions at their ordinals (and the UI hook
-# after them) and imports nothing but system DLLs.
+# after them), imports nothing but system DLLs and computes no sine with an
+# x87 instruction.
 check_module() {
   objdump=$1
   dll=$2
@@ -66,6 +67,9 @@ check_module() {
     esac
   done
   echo "$dll: exports and imports as they should be"
+  # No x87 transcendental instruction: the MinGW runtime's sinl and friends
+  # use them, so a stray call would bring processor-dependent bits back.
+  scripts/check-no-x87-transcendentals.sh --objdump "$objdump" "$dll"
 }
 
 # have TOOL...: 0 when every tool is there. A missing one fails the run in
