@@ -59,7 +59,7 @@ std::vector<SurveyRecord> RandomSurvey(std::size_t n, std::uint64_t seed) {
 
 TEST(walker, matches_the_plain_transcription_bit_for_bit) {
   for (double cpj : {0.0, -7.25, 4.5}) {
-    const StationArrays s = LoadStations(RandomSurvey(200000, 20261211), cpj);
+    const StationArrays s = LoadStations(RandomSurvey(400000, 20261211), cpj);
     TrajectoryTotals plain;
     TrajectoryWalker walk(s, 30);
     for (std::size_t k = 1; k <= s.last(); ++k) {
