@@ -1,5 +1,6 @@
 // Evaluating bound filters on rows with SQL's NULL logic.
 #include <cctype>
+#include <cmath>
 
 #include "data/error.hpp"
 #include "data/filter.hpp"
@@ -76,6 +77,10 @@ Truth Evaluate(const std::vector<Filter::Node>& nodes, int at, const std::vector
     case Filter::Kind::kLike: {
       const Value& v = row[n.column_index];
       if (IsNull(v)) return Truth::kUnknown;
+      // An infinity or NaN (PostgreSQL keeps them) has no number text to
+      // match: unknown, as NULL is.
+      if (const auto* d = std::get_if<double>(&v); d != nullptr && !std::isfinite(*d))
+        return Truth::kUnknown;
       return Of(LikeMatches(ValueToText(v, separator), std::get<std::string>(n.literal)) !=
                 n.negated);
     }

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/connection_string.hpp"
 #include "data/error.hpp"
 
@@ -57,6 +59,20 @@ TEST(filter, evaluates_comparisons_like_and_null_logic) {
       {"深度 = 7", true},
   };
   for (const auto& c : cases) EXPECT_EQ(Matches(c.filter, row), c.visible) << c.filter;
+}
+
+// PostgreSQL keeps infinities and NaN in a double column. They have no
+// number text, so LIKE on one is unknown, as on NULL: it neither fails the
+// run ("cannot write NaN as a number") nor matches a made-up text.
+TEST(filter, like_on_an_infinity_or_nan_is_unknown) {
+  for (const double v :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
+    const std::vector<Value> row = {v, Value{}, Value{}, Value{}};
+    EXPECT_FALSE(Matches("JS like '%'", row)) << v;
+    EXPECT_FALSE(Matches("JS not like 'x'", row)) << v;
+    EXPECT_TRUE(Matches("JS like '%' or JS is not null", row)) << v;
+  }
 }
 
 TEST(filter, text_read_as_number_uses_the_separator) {
