@@ -4,6 +4,7 @@
 
 #include "data/error.hpp"
 #include "data/filter.hpp"
+#include "text/message_quote.hpp"
 #include "text/number_text.hpp"
 
 namespace lkrva::data {
@@ -122,7 +123,9 @@ void Filter::Bind(const std::function<std::optional<std::size_t>(std::string_vie
   for (Node& n : nodes_) {
     if (n.kind != Kind::kCompare && n.kind != Kind::kLike && n.kind != Kind::kIsNull) continue;
     const auto index = find(n.column);
-    if (!index) throw DataError("filter \"" + text_ + "\": the result has no column " + n.column);
+    if (!index)
+      throw DataError("filter " + text::QuoteForMessage(text_) + ": the result has no column " +
+                      n.column);
     n.column_index = *index;
   }
 }

@@ -5,6 +5,7 @@
 #include "data/connection_string.hpp"
 #include "data/error.hpp"
 #include "data/filter.hpp"
+#include "text/message_quote.hpp"
 
 namespace lkrva::data {
 
@@ -24,7 +25,7 @@ class FilterParser {
   [[noreturn]] void Fail(const std::string& what) {
     std::string near =
         i_ < s_.size() ? " near \"" + std::string(s_.substr(i_, 12)) + "\"" : " at its end";
-    throw DataError("filter \"" + std::string(s_) + "\": " + what + " at position " +
+    throw DataError("filter " + text::QuoteForMessage(s_) + ": " + what + " at position " +
                     std::to_string(i_ + 1) + near);
   }
 

@@ -122,6 +122,20 @@ TEST(filter, hostile_text_fails_cleanly) {
   EXPECT_THROW(Filter::Parse(nots + "JS = 1"), DataError);
 }
 
+// A filter of any length is quoted in messages by its beginning and length.
+TEST(filter, a_huge_filter_is_cut_in_messages) {
+  const std::string huge = "JS = 1 AND note = '" + std::string(1 << 20, 'x') + "' AND ";
+  for (const std::string& text : {huge + "JS in (1)", huge + "nosuch = 1"}) {
+    try {
+      Matches(text, {100.0, Value{}, Value{}, Value{}});
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      EXPECT_LT(std::string(e.what()).size(), 300u) << std::string(e.what()).substr(0, 300);
+      EXPECT_THAT(e.what(), HasSubstr("xxx...\" (10486"));
+    }
+  }
+}
+
 TEST(filter, binding_a_missing_column_raises) {
   Filter f = Filter::Parse("depth > 1");
   try {
