@@ -133,7 +133,13 @@ void Database::SendDeferred() {
 
 void Database::Begin() {
   if (in_transaction_) throw DataError("a transaction is already open");
-  if (driver_->CursorsEndWithTransaction()) DrainOpenResults();
+  // Every open result is read out first, on every database: ODBC drivers
+  // may lose open cursors when the transaction ends, and SQLite refuses
+  // at once, without waiting for the lock, to start writing on a connection
+  // whose read is still open while another connection holds the write lock
+  // (waiting might deadlock). With no read open, the write waits for the
+  // lock as long as the busy timeout allows.
+  DrainOpenResults();
   driver_->Begin();
   in_transaction_ = true;
 }

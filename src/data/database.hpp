@@ -27,7 +27,10 @@ class Database {
 
   /// Starts a transaction holding the write lock; posts inside it become
   /// durable at Commit. A run commits on every path out and at least once a
-  /// second, so that all it posted stays.
+  /// second, so that all it posted stays. Open results read their remaining
+  /// rows first, so that no read is open while the write lock is asked for:
+  /// the lock is then waited for (SQLite: up to its busy timeout) instead of
+  /// refused at once.
   void Begin();
   void Commit();
   void Rollback();

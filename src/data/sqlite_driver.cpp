@@ -17,8 +17,6 @@
 namespace lkrva::data {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -28,11 +26,21 @@ struct StmtFinalizer {
 using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+/// What SQLite's "database is locked" means for the user, after result
+/// code `rc`: the wait for the lock ran out.
+std::string LockNote(int rc) {
+  return (rc & 0xff) == SQLITE_BUSY
+             ? " (another connection held the lock on the database longer than the busy "
+               "timeout this one waits)"
+             : "";
+}
+
 [[noreturn]] void Fail(sqlite3* db, std::string_view doing, std::string_view sql) {
   std::string msg = "SQLite: " + std::string(doing);
   if (!sql.empty()) msg += " \"" + std::string(sql) + "\"";
   msg += ": ";
   msg += db ? sqlite3_errmsg(db) : "out of memory";
+  if (db) msg += LockNote(sqlite3_extended_errcode(db));
   throw DataError(msg);
 }
 
@@ -233,7 +241,7 @@ class SqliteCursor final : public Cursor {
 
 class SqliteConnection final : public DriverConnection {
  public:
-  explicit SqliteConnection(const std::string& path) {
+  SqliteConnection(const std::string& path, std::chrono::milliseconds busy_timeout) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw,
                                    // One thread at a time uses a connection (the runs
@@ -242,7 +250,7 @@ class SqliteConnection final : public DriverConnection {
     db_.reset(raw);
     if (rc != SQLITE_OK) Fail(db_.get(), "cannot open the database file", path);
     sqlite3_extended_result_codes(db_.get(), 1);
-    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_.get(), static_cast<int>(busy_timeout.count()));
   }
 
   ~SqliteConnection() override {
@@ -341,10 +349,11 @@ class SqliteConnection final : public DriverConnection {
 
   void Run(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
       std::string msg = std::string("SQLite: cannot run \"") + sql + "\": " + (err ? err : "");
       sqlite3_free(err);
-      throw DataError(msg);
+      throw DataError(msg + LockNote(rc));
     }
   }
 
@@ -394,8 +403,9 @@ class SqliteConnection final : public DriverConnection {
 
 }  // namespace
 
-std::unique_ptr<DriverConnection> OpenSqlite(const std::string& path) {
-  return std::make_unique<SqliteConnection>(path);
+std::unique_ptr<DriverConnection> OpenSqlite(const std::string& path,
+                                             std::chrono::milliseconds busy_timeout) {
+  return std::make_unique<SqliteConnection>(path, busy_timeout);
 }
 
 }  // namespace lkrva::data
