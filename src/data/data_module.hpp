@@ -48,7 +48,9 @@ void OpenMainQuery(Query* query, const params::ParameterSet& p, const MessageBox
 void RunQuery(const std::string& statement, Query* query);
 
 /// Filters `query` by FilterStr unless that is empty; raises when the text
-/// is no filter.
+/// is no filter. The runs do not call it: their statements carry FilterStr
+/// as their condition (statements.hpp), so that the database, not LKRVA's
+/// evaluator, decides which records pass.
 void ApplyFilter(Query* query, const params::ParameterSet& p);
 
 /// Closes and frees the four queries, then the connection; each step checks

@@ -1,5 +1,7 @@
 // Building the run's statements piece by piece, spacing included: hosts'
-// databases have seen exactly these texts for years.
+// databases have seen exactly these texts for years. The filter stands in
+// every one of them, so that the database, and never LKRVA's own reading
+// of the filter, decides which records a run sees.
 #include "data/statements.hpp"
 
 #include "text/number_text.hpp"
@@ -11,12 +13,14 @@ std::string MainStatement(const params::ParameterSet& p) {
   return "select * from " + p.Tablename + " where " + p.FilterStr + " order by " + p.JS;
 }
 
-std::string RecordStatement(const params::ParameterSet& p, double depth, char separator) {
-  return "select * from " + p.Tablename + " where  " + p.JS + "=" +
-         text::FormatNumber(depth, separator) + " order by " + p.JS;
-}
-
 namespace {
+
+/// " and (F)" when there is a filter: the database then selects the rows of
+/// these statements by the very condition by which it selected the main
+/// statement's, and no row of another well can stand in for a neighbour.
+std::string FilterCondition(const params::ParameterSet& p) {
+  return p.FilterStr.empty() ? std::string() : " and (" + p.FilterStr + ")";
+}
 
 std::string NeighbourHead(const params::ParameterSet& p) {
   return "select * from " + p.Tablename + " where  " + " (" + p.FWJ + " is not null) and (" +
@@ -25,13 +29,19 @@ std::string NeighbourHead(const params::ParameterSet& p) {
 
 }  // namespace
 
+std::string RecordStatement(const params::ParameterSet& p, double depth, char separator) {
+  return "select * from " + p.Tablename + " where  " + p.JS + "=" +
+         text::FormatNumber(depth, separator) + FilterCondition(p) + " order by " + p.JS;
+}
+
 std::string UpperNeighbourStatement(const params::ParameterSet& p, double depth, char separator) {
-  return NeighbourHead(p) + "<" + text::FormatNumber(depth, separator) + " order by " + p.JS +
-         " desc";
+  return NeighbourHead(p) + "<" + text::FormatNumber(depth, separator) + FilterCondition(p) +
+         " order by " + p.JS + " desc";
 }
 
 std::string LowerNeighbourStatement(const params::ParameterSet& p, double depth, char separator) {
-  return NeighbourHead(p) + ">" + text::FormatNumber(depth, separator) + " order by " + p.JS;
+  return NeighbourHead(p) + ">" + text::FormatNumber(depth, separator) + FilterCondition(p) +
+         " order by " + p.JS;
 }
 
 }  // namespace lkrva::data

@@ -16,12 +16,6 @@ namespace lkrva::runs {
 
 namespace {
 
-/// Runs `statement` on `query` with the filter applied.
-void RunFiltered(RunContext& ctx, data::Query* query, const std::string& statement) {
-  data::RunQuery(statement, query);
-  data::ApplyFilter(query, ctx.params);
-}
-
 /// The neighbour the query stands on, if it stands on one.
 std::optional<trajectory::Neighbour> NeighbourOf(RunContext& ctx, data::Query& q) {
   if (q.Eof()) return std::nullopt;
@@ -36,7 +30,11 @@ trajectory::Reading InterpolateReading(RunContext& ctx, double d) {
   const params::ParameterSet& p = ctx.params;
   data::Query* lookup = ctx.data.LookupQuery.get();
 
-  RunFiltered(ctx, lookup, data::RecordStatement(p, d));
+  // The statements carry the filter as their condition: the database picks
+  // the records exactly as it picked the main query's. LKRVA's own filter
+  // evaluator would not (a blank-padded CHAR column, LIKE's letter case),
+  // and then a neighbour could go unseen, or come from another well.
+  data::RunQuery(data::RecordStatement(p, d), lookup);
   if (!lookup->Eof() && !lookup->FieldByName(p.JXJ).IsEmptyText() &&
       !lookup->FieldByName(p.FWJ).IsEmptyText()) {
     const trajectory::Reading same{lookup->FieldByName(p.JXJ).AsDouble(),
@@ -44,9 +42,9 @@ trajectory::Reading InterpolateReading(RunContext& ctx, double d) {
     lookup->Close();
     return same;
   }
-  RunFiltered(ctx, lookup, data::UpperNeighbourStatement(p, d));
+  data::RunQuery(data::UpperNeighbourStatement(p, d), lookup);
   const std::optional<trajectory::Neighbour> upper = NeighbourOf(ctx, *lookup);
-  RunFiltered(ctx, lookup, data::LowerNeighbourStatement(p, d));
+  data::RunQuery(data::LowerNeighbourStatement(p, d), lookup);
   const std::optional<trajectory::Neighbour> lower = NeighbourOf(ctx, *lookup);
   lookup->Close();
   return trajectory::InterpolateBetween(d, upper, lower);
@@ -67,7 +65,7 @@ std::vector<FilledReading> FillMissingReadings(RunContext& ctx, PeriodicCommit& 
     const double d = main.FieldByName(p.JS).AsDouble();
     const trajectory::Reading r = InterpolateReading(ctx, d);
 
-    RunFiltered(ctx, update, data::RecordStatement(p, d));
+    data::RunQuery(data::RecordStatement(p, d), update);
     data::Query& target = update->Eof() ? main : *update;
     commit.Writing();
     target.Edit();

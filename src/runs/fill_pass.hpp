@@ -20,9 +20,11 @@ struct FilledReading {
 /// The readings for depth `d`: those of the first record at that depth when
 /// it is complete, otherwise interpolated between the nearest complete
 /// records above and below that pass the filter (see
-/// trajectory::InterpolateBetween). Sends its statements on LookupQuery and
-/// closes it afterwards: only each result's first record is needed, and an
-/// open result would have to be read to its end before the next write.
+/// trajectory::InterpolateBetween). Which records pass is the database's
+/// answer to the filter: it is the condition of every statement sent. Sends
+/// its statements on LookupQuery and closes it afterwards: only each
+/// result's first record is needed, and an open result would have to be
+/// read to its end before the next write.
 trajectory::Reading InterpolateReading(RunContext& ctx, double d);
 
 /// Gives every record of the main query that lacks its inclination or its

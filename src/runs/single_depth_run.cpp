@@ -55,8 +55,8 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
   // the depth's 15-digit text finds no record there, from the station as
   // loaded.
   const params::ParameterSet& p = ctx.params;
+  // The statement carries the filter: the database picks the record.
   data::RunQuery(data::RecordStatement(p, JS), data.RecordQuery.get());
-  data::ApplyFilter(data.RecordQuery.get(), p);
   StationResult r{};
   if (data.RecordQuery->Eof()) {
     r.JXJ = readings[target].JXJ;

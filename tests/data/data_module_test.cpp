@@ -53,9 +53,10 @@ TEST_F(DataModuleTest, a_run_opens_filters_writes_and_closes) {
   OpenMainQuery(s_.MainQuery.get(), p_, Recorder());
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(s_.MainQuery->RecordCount(), 3);
-  // The lookup sees all records of the statement, then the filter hides hole B.
+  // The lookup's statement carries the filter: the database leaves hole B
+  // out, and the filter on the result keeps what it shows.
   RunQuery(UpperNeighbourStatement(p_, 150, '.'), s_.LookupQuery.get());
-  EXPECT_EQ(s_.LookupQuery->FieldByName("JS").AsDouble(), 120);
+  EXPECT_EQ(s_.LookupQuery->FieldByName("JS").AsDouble(), 100);
   ApplyFilter(s_.LookupQuery.get(), p_);
   EXPECT_EQ(s_.LookupQuery->RecordCount(), 1);
   EXPECT_EQ(s_.LookupQuery->FieldByName("JS").AsDouble(), 100);

@@ -24,7 +24,7 @@ TEST(statements, main_statement_with_and_without_filter) {
 }
 
 TEST(statements, per_record_and_neighbour_statements_with_the_depth_as_text) {
-  const auto p = Params("x=1");  // the filter never goes into these
+  const auto p = Params("");
   const struct {
     double depth;
     char separator;
@@ -54,6 +54,36 @@ TEST(statements, per_record_and_neighbour_statements_with_the_depth_as_text) {
     EXPECT_EQ(RecordStatement(p, c.depth, c.separator), c.record);
     EXPECT_EQ(UpperNeighbourStatement(p, c.depth, c.separator), c.upper);
     EXPECT_EQ(LowerNeighbourStatement(p, c.depth, c.separator), c.lower);
+  }
+}
+
+// The filter is the condition of these statements too, in parentheses, so
+// that the database selects their records as it selects the main
+// statement's, and a filter of several terms binds as one.
+TEST(statements, per_record_and_neighbour_statements_carry_the_filter) {
+  const struct {
+    const char* filter;
+    const char* record;
+    const char* upper;
+    const char* lower;
+  } cases[] = {
+      {"hole='A1'", "select * from cxb where  JS=150 and (hole='A1') order by JS",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<150 and "
+       "(hole='A1') order by JS desc",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>150 and "
+       "(hole='A1') order by JS"},
+      {"hole like 'A%' or hole is null",
+       "select * from cxb where  JS=150 and (hole like 'A%' or hole is null) order by JS",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<150 and "
+       "(hole like 'A%' or hole is null) order by JS desc",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>150 and "
+       "(hole like 'A%' or hole is null) order by JS"},
+  };
+  for (const auto& c : cases) {
+    const auto p = Params(c.filter);
+    EXPECT_EQ(RecordStatement(p, 150, '.'), c.record);
+    EXPECT_EQ(UpperNeighbourStatement(p, 150, '.'), c.upper);
+    EXPECT_EQ(LowerNeighbourStatement(p, 150, '.'), c.lower);
   }
 }
 
