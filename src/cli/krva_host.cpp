@@ -15,6 +15,8 @@
 #include "cli/import_command.hpp"
 #include "cli/table_summary.hpp"
 #include "cli/tool_ui.hpp"
+#include "data/error.hpp"
+#include "data/run_parameters.hpp"
 #include "lkrva/lkrva.h"
 #include "lkrva/lkrva_activation.h"
 #include "text/ansi_text.hpp"
@@ -79,6 +81,37 @@ class Bstr {
 std::array<std::string, 9> ColumnNames(const std::string& spec) {
   const SurveyColumns c = ParseSurveyColumns(spec);
   return {c.JS, c.JXJ, c.FWJ, c.CZJS, c.BHJ, c.BHFW, c.X, c.Y, c.JYQL};
+}
+
+/// What the server would refuse, refused first as a usage error, before
+/// the library is loaded or anything opened: results written over the
+/// survey or over each other (--columns), and a table name, column name or
+/// filter that could cut a statement's ordering off or add a statement.
+void CheckParameters(const KrvaHostOptions& o) {
+  const std::array<std::string, 9> names = ColumnNames(o.columns);
+  params::ParameterSet p;
+  p.ADOConString = o.connection;
+  p.Tablename = o.table;
+  p.FilterStr = o.filter;
+  p.JS = names[0];
+  p.JXJ = names[1];
+  p.FWJ = names[2];
+  p.CZJS = names[3];
+  p.BHJ = names[4];
+  p.BHFW = names[5];
+  p.X = names[6];
+  p.Y = names[7];
+  p.JYQL = names[8];
+  try {
+    data::CheckColumns(p);
+  } catch (const data::DataError& e) {
+    throw std::invalid_argument(std::string("--columns: ") + e.what());
+  }
+  try {
+    data::CheckStatementTexts(p);
+  } catch (const data::DataError& e) {
+    throw std::invalid_argument(e.what());
+  }
 }
 
 std::string Hex(HRESULT hr) {
@@ -193,12 +226,14 @@ IKRVA* HandOver(Krva& made, const KrvaHostOptions& o) {
 }  // namespace
 
 int RunTable(const KrvaHostOptions& options, std::FILE* out) {
+  CheckParameters(options);
   Krva made = CreateKrva();
   InstalledUi ui(made.lib, options);
   IKRVA* krva = HandOver(made, options);
   if (krva == nullptr) return 1;
   const TableNames names{options.connection, options.table, options.filter,
                          ColumnNames(options.columns)};
+  WarnIfDepthNotIndexed(names, stderr);
   const std::optional<TableBefore> before = CountBeforeRun(names);
   const auto start = std::chrono::steady_clock::now();
   krva->mathtable(options.gtdjs);  // S_OK on every path; the server tells the user of failures
@@ -211,10 +246,13 @@ int RunTable(const KrvaHostOptions& options, std::FILE* out) {
 }
 
 int RunRecord(const KrvaHostOptions& options, std::FILE* out) {
+  CheckParameters(options);
   Krva made = CreateKrva();
   InstalledUi ui(made.lib, options);
   IKRVA* krva = HandOver(made, options);
   if (krva == nullptr) return 1;
+  WarnIfDepthNotIndexed(
+      {options.connection, options.table, options.filter, ColumnNames(options.columns)}, stderr);
   std::array<double, 8> v{};
   const HRESULT hr = krva->mathrecord(options.depth, options.gtdjs, &v[0], &v[1], &v[2], &v[3],
                                       &v[4], &v[5], &v[6], &v[7]);

@@ -40,7 +40,10 @@ std::string BuiltLibraryPath();
 /// filled readings, the deepest station, the time taken). 0 when the run
 /// was made; 1 when the declination was cancelled or refused or the run
 /// failed (the user has been told why).
-/// Throws std::invalid_argument for an unknown column name (--columns), or
+/// Throws std::invalid_argument, before anything is loaded or opened, for
+/// an unknown column name or result columns that would overwrite the
+/// survey or each other (--columns), or a table name, column name or filter
+/// that could change the statements (see data::CheckStatementTexts); or
 /// std::runtime_error when the library cannot be used.
 int RunTable(const KrvaHostOptions& options, std::FILE* out);
 

@@ -59,6 +59,10 @@ class Filter {
     bool negated = false;  // NOT LIKE, IS NOT NULL
   };
 
+  /// The parsed expression's nodes, for checks over its column names and
+  /// literals.
+  const std::vector<Node>& Nodes() const { return nodes_; }
+
  private:
   friend class FilterParser;
   std::string text_;

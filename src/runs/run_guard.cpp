@@ -4,12 +4,18 @@
 #include <exception>
 #include <string>
 
+#include "data/run_parameters.hpp"
+
 namespace lkrva::runs {
 
 void RunGuarded(RunContext& ctx, const std::function<void(Reporter&)>& body,
                 const std::function<void()>& on_failure) noexcept {
   Reporter reporter(ctx.ui);
   try {
+    // Before anything is opened: a result column that is an input column
+    // would lose the survey, and a filter or name that could cut off the
+    // statements' ordering would falsify every result.
+    data::CheckRunParameters(ctx.params);
     body(reporter);
   } catch (const std::exception& e) {
     try {

@@ -61,3 +61,28 @@ add_test(NAME cli.table_overflow_exits_1
           ${LKRVA} ${FIXTURES}/overflow.csv ${work}/overflow)
 set_tests_properties(cli.table_overflow_exits_1 PROPERTIES PASS_REGULAR_EXPRESSION
   "错误: 计算失败：station 2 at depth 1\\.7E308: the vertical depth is not a finite number\nJS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n-1\\.7E308,0,0,-1\\.7E308,0,0,0,0,0\n1\\.7E308,0,0,,,,,,\n$")
+
+# Parameters that would cost data are a usage error (exit 2) naming the
+# cause, before anything is opened: the database here does not even exist.
+set(nowhere "Provider=SQLite;Data Source=${work}/nowhere/none.sqlite")
+add_test(NAME cli.table_refuses_results_over_the_survey
+  COMMAND sh -c "\"$0\" table --connection \"$1\" --table survey --columns CZJS=JS --declination 0 2>&1; echo \"exit $?\""
+          ${LKRVA} "${nowhere}")
+set_tests_properties(cli.table_refuses_results_over_the_survey PROPERTIES PASS_REGULAR_EXPRESSION
+  "^lkrva: --columns: the result column CZJS=JS is the depth column: results written there would overwrite the survey\nexit 2\n$")
+add_test(NAME cli.record_refuses_one_column_twice
+  COMMAND sh -c "\"$0\" record --connection \"$1\" --table survey --depth 100 --columns X=Y --declination 0 2>&1; echo \"exit $?\""
+          ${LKRVA} "${nowhere}")
+set_tests_properties(cli.record_refuses_one_column_twice PROPERTIES PASS_REGULAR_EXPRESSION
+  "^lkrva: --columns: the result columns X=Y and Y=Y are one column: one result would overwrite the other\nexit 2\n$")
+add_test(NAME cli.table_refuses_a_filter_that_cuts_off_the_order
+  COMMAND sh -c "\"$0\" table --connection \"$1\" --table survey --filter 'JS > 0 --' --declination 0 2>&1; echo \"exit $?\""
+          ${LKRVA} "${nowhere}")
+set_tests_properties(cli.table_refuses_a_filter_that_cuts_off_the_order PROPERTIES
+  PASS_REGULAR_EXPRESSION
+  "^lkrva: filter \"JS > 0 --\": \"--\" would turn the rest of the statement into a comment \\(at position 8\\)\nexit 2\n$")
+add_test(NAME cli.record_refuses_sql_that_is_no_filter
+  COMMAND sh -c "\"$0\" record --connection \"$1\" --table survey --depth 30 --filter 'JS in (30,60)' --declination 0 2>&1; echo \"exit $?\""
+          ${LKRVA} "${nowhere}")
+set_tests_properties(cli.record_refuses_sql_that_is_no_filter PROPERTIES PASS_REGULAR_EXPRESSION
+  "^lkrva: filter \"JS in \\(30,60\\)\": expected a comparison [^\n]* at position 4[^\n]*\nexit 2\n$")
