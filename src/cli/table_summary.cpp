@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "data/column_index.hpp"
 #include "data/database.hpp"
 #include "data/query.hpp"
 #include "text/number_text.hpp"
@@ -38,6 +39,33 @@ std::optional<TableBefore> CountBeforeRun(const TableNames& n) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+void WarnIfDepthNotIndexed(const TableNames& n, std::FILE* err) {
+  std::optional<bool> indexed;
+  try {
+    data::Database db(n.connection, '.');
+    indexed = data::ColumnLeadsAnIndex(db.Driver(), n.table, n.columns[kJS]);
+  } catch (const std::exception&) {
+    return;  // the run will say why the table cannot be reached
+  }
+  if (indexed.value_or(true)) return;
+  // The index name the import gives, where the names allow one.
+  auto plain = [](const std::string& name) {
+    return !name.empty() && name.find_first_not_of(
+                                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu"
+                                "vwxyz0123456789_") == std::string::npos;
+  };
+  const std::string index = plain(n.table) && plain(n.columns[kJS])
+                                ? n.table + "_" + n.columns[kJS] + "_idx"
+                                : std::string("survey_depth_idx");
+  std::fprintf(err,
+               "lkrva: warning: the depth column %s of table %s has no index, so every lookup of "
+               "a neighbouring station reads the whole table (on PostgreSQL a 100,000-station run "
+               "then takes minutes instead of seconds); create one with:\n"
+               "  CREATE INDEX %s ON %s (%s)\n",
+               n.columns[kJS].c_str(), n.table.c_str(), index.c_str(), n.table.c_str(),
+               n.columns[kJS].c_str());
 }
 
 void PrintSummary(const TableNames& n, const std::optional<TableBefore>& before, double seconds,

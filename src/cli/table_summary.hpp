@@ -26,6 +26,12 @@ struct TableBefore {
 /// the table cannot be counted (the run will then say why).
 std::optional<TableBefore> CountBeforeRun(const TableNames& names);
 
+/// Warns on `err` when the table's depth column leads no index: the run's
+/// lookups of neighbouring stations and its ordering by depth then read the
+/// whole table each time (on PostgreSQL a 100,000-station run takes minutes
+/// instead of seconds). Says nothing when the database cannot tell.
+void WarnIfDepthNotIndexed(const TableNames& names, std::FILE* err);
+
 /// Prints the summary: the counts and the deepest station's results as the
 /// table now holds them. Prints only what can be read.
 void PrintSummary(const TableNames& names, const std::optional<TableBefore>& before, double seconds,
