@@ -12,11 +12,13 @@
 # added first. A Wine prefix made before wine32 was installed does not start
 # afterwards; the test scripts make fresh ones. python3-mpmath runs the
 # trajectory's golden reference (tests/trajectory/golden/reference.py).
+# clang-14 with libclang-rt-14-dev (libFuzzer and the sanitizers' runtimes)
+# builds the fuzz targets (scripts/fuzz.sh).
 set -eu
 
 packages="g++ cmake make pkg-config locales clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libcli11-dev libmpfr-dev
-  libsqlite3-dev sqlite3 python3 python3-mpmath
+  libsqlite3-dev sqlite3 python3 python3-mpmath clang-14 libclang-rt-14-dev
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc postgresql
   libfltk1.3-dev libcairo2-dev fonts-wqy-microhei xvfb xdotool x11-apps imagemagick time
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64

@@ -2,7 +2,8 @@
 # Builds LKRVA and runs every test: the release build, the Windows DLLs
 # cross-compiled and tested under Wine (the COM host, then the Win32 windows
 # on Xvfb), then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the formatting check.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
+# for 30 s each (scripts/fuzz.sh), then the formatting check.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,5 +18,7 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
 
+scripts/fuzz.sh --seconds 30
+
 scripts/check-format.sh
-echo "All tests passed (release, Windows under Wine, asan) and the sources are formatted."
+echo "All tests passed (release, Windows under Wine, asan, fuzzing) and the sources are formatted."
