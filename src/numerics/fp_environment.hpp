@@ -4,8 +4,8 @@
 // 80-bit extended format (`real`, src/trajectory/extended.hpp), and the x87
 // rounds every result to the precision its control word names. A host's
 // thread may well run with another word: 53-bit precision is the Windows x64
-// convention and what every thread COM makes or an MSVC program runs with
-// has, graphics hosts run at 24 bits, Delphi hosts unmask the invalid,
+// convention, and every thread that COM makes or an MSVC program starts has
+// it; graphics hosts run at 24 bits, Delphi hosts unmask the invalid,
 // zero-divide and overflow exceptions (word 0x1332), and some hosts round
 // another way or set MXCSR's flush-to-zero and denormals-are-zero (which
 // change the doubles the number texts and the databases handle). Each of
@@ -33,6 +33,10 @@
 // runs in the environment the host called us with, and whatever it leaves
 // behind (a graphics library setting 24 bits in a progress callback, flags)
 // is replaced by the computation's environment when the callback returns.
+// Code of the host's that the system calls while one of our own windows is
+// up (a window procedure of the host's, from our dialog's message loop) runs
+// in the computation's environment (64-bit precision, every exception
+// masked): a host whose code there counts on its own word sets it itself.
 //
 // Cost: a few tens of cycles a scope (FNSTCW, FNSTSW, STMXCSR, FLDCW, FNCLEX,
 // LDMXCSR on entry; FNCLEX, FLDCW, LDMXCSR on exit, FNSTENV/FLDENV instead of the
