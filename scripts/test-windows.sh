@@ -45,8 +45,9 @@ build() {
 }
 
 # The DLL exports its four functions at their ordinals (and the UI hook
-# after them), imports nothing but system DLLs and computes no sine with an
-# x87 instruction.
+# after them), imports nothing but system DLLs, carries its type library
+# as a language-neutral resource and computes no sine with an x87
+# instruction.
 check_module() {
   objdump=$1
   dll=$2
@@ -67,6 +68,19 @@ check_module() {
     esac
   done
   echo "$dll: exports and imports as they should be"
+  # Resource TYPELIB 1 in language 0 (LANG_NEUTRAL, SUBLANG_NEUTRAL), not
+  # the US English that windres gives a resource by default.
+  language=$("$objdump" -p "$dll" | awk '
+    /: TYPELIB,/ { typelib = 1; next }
+    typelib && !id && /Entry: ID: 0x000001,/ { id = 1; next }
+    id && /Language Table/ { table = 1; next }
+    table && /Entry: ID:/ {
+      sub(/.*Entry: ID: /, ""); sub(/,.*/, ""); print /^(0x)?0+$/ ? "neutral" : $0; exit
+    }')
+  if [ "$language" != neutral ]; then
+    echo "$dll: resource TYPELIB 1 has language ${language:-(none)}, not neutral (0)" >&2
+    return 1
+  fi
   # No x87 transcendental instruction: the MinGW runtime's sinl and friends
   # use them, so a stray call would bring processor-dependent bits back.
   scripts/check-no-x87-transcendentals.sh --objdump "$objdump" "$dll"
