@@ -34,7 +34,8 @@ namespace lkrva::ui {
 ///    title and text converted to the system's ANSI code page.
 ///  - ShowProgress: the borderless, topmost, sky-blue progress window with
 ///    the common controls' progress bar in blocks (ui_win32/progress_window.hpp);
-///    destroying the display destroys the window.
+///    destroying the display closes the window, which stays on screen with
+///    its last content until the thread's message loop next runs.
 std::unique_ptr<UserInterface> MakeWin32UserInterface(HINSTANCE module);
 
 }  // namespace lkrva::ui

@@ -3,7 +3,7 @@
 // synthetic key presses from a helper thread while the main thread is in
 // their modal loops.
 //
-// Usage: ui_win32_test.exe [progress] [dialog] [message]   (all when none)
+// Usage: ui_win32_test.exe [progress] [unload] [dialog] [message]   (all when none)
 // Exits 0 when every check passed, 1 otherwise; each failure is printed.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -73,15 +73,21 @@ std::string Describe(const char* format, ...) {
 
 constexpr DWORD kWaitMs = 15000;  // generous: a window of a cold Wine prefix
 
+/// One pass of a host's message loop: every message waiting for this
+/// thread is dispatched.
+void PumpWaiting() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 /// Handles this thread's messages until `done` holds or the wait is over.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = kWaitMs) {
   const ULONGLONG end = GetTickCount64() + timeout_ms;
   for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    PumpWaiting();
     if (done()) return true;
     if (GetTickCount64() >= end) return false;
     Sleep(20);
@@ -103,7 +109,7 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms = kWaitMs) {
 
 /// The screen's pixels inside a rectangle, read back through GDI from the
 /// screen's device context (what is on the display, not what a window
-/// thinks it drew).
+/// thinks it drew); or a window's own pixels, from its device context.
 struct Shot {
   int left = 0;
   int top = 0;
@@ -118,13 +124,14 @@ struct Shot {
   }
 };
 
-Shot Capture(const RECT& area) {
+/// `area` in screen coordinates; with a window, in its client coordinates.
+Shot Capture(const RECT& area, HWND window = nullptr) {
   Shot shot;
   shot.left = area.left;
   shot.top = area.top;
   shot.width = area.right - area.left;
   shot.height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
+  HDC screen = GetDC(window);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -146,7 +153,7 @@ Shot Capture(const RECT& area) {
   SelectObject(memory, before);
   DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  ReleaseDC(window, screen);
   return shot;
 }
 
@@ -348,7 +355,11 @@ void TestProgressWindow(lkrva::ui::UserInterface& ui) {
     CHECK(background_ok(shot), "(the background stays sky blue)");
   }
 
-  // Full, then the closing caption.
+  // Full, then the closing caption, and the run lets go of its window. A
+  // message of the host's posted to the window meanwhile must still wait:
+  // the run takes none from the queue.
+  constexpr UINT kHostMessage = WM_APP + 9;
+  PostMessageW(window, kHostMessage, 0, 0);
   while (steps < kMaximum) {
     progress->Step();
     ++steps;
@@ -356,14 +367,20 @@ void TestProgressWindow(lkrva::ui::UserInterface& ui) {
   progress->Step();  // one more leaves the bar full
   CHECK_EQ_INT(SendMessageW(bar, PBM_GETPOS, 0, 0), kMaximum);
   progress->Finish("计算完毕！");
-  Blocks blocks;
-  const bool finished = PumpUntil([&] {
-    shot = shoot();
-    blocks = BarBlocks(shot, block);
-    return blocks.rightmost >= kProgressBarLeft + kProgressBarWidth - 8 &&
-           CountDifferent(shot, running, 0, kProgressBarTop) > 0;
-  });
-  CHECK(finished, Describe("(full bar: blocks end at x=%d; new caption)", blocks.rightmost));
+  MSG waiting;
+  CHECK(PeekMessageW(&waiting, window, kHostMessage, kHostMessage, PM_NOREMOVE),
+        "(the host's message still waits: the run dispatched none)");
+  progress.reset();
+  // Until the host's loop runs again the window stays with the full bar and
+  // the closing caption, painted without any message handled. Its own
+  // pixels are read: Wine copies what a thread paints to the screen when
+  // the thread next looks for messages, or sooner only once it has not
+  // looked for 50 ms, longer than this quick run took.
+  CHECK(IsWindow(window) && IsWindowVisible(window), "(the window stays after the run)");
+  shot = Capture({0, 0, kProgressClientWidth, kProgressClientHeight}, window);
+  const Blocks blocks = BarBlocks(shot, block);
+  CHECK(blocks.rightmost >= kProgressBarLeft + kProgressBarWidth - 8,
+        Describe("(full bar: blocks end at x=%d)", blocks.rightmost));
   SaveShot(shot, "progress-finished");
   const Box done = BlueText(shot);
   CHECK(done.count >= 50, Describe("(the closing caption in blue: %d pixels)", done.count));
@@ -372,9 +389,14 @@ void TestProgressWindow(lkrva::ui::UserInterface& ui) {
                  done.right - done.left + 1, text.right - text.left + 1));
   CHECK(CountDifferent(shot, running, 0, kProgressBarTop) >= 50, "(the label's pixels changed)");
   CHECK(background_ok(shot), "(the background stays sky blue)");
+  CHECK(
+      PeekMessageW(&waiting, window, kProgressReleaseMessage, kProgressReleaseMessage, PM_NOREMOVE),
+      "(the window's release waits for the host's loop)");
+  CHECK(IsWindow(window));
 
-  progress.reset();
-  CHECK(!IsWindow(window), "(destroying the display destroys the window)");
+  // One pass of the host's loop, and the window is gone.
+  PumpWaiting();
+  CHECK(!IsWindow(window), "(the host's loop destroys the window)");
   CHECK(FindWindowW(nullptr, kProgressWindowTitle) == nullptr);
 
   // A later run's window: a table of one record fills the bar at once.
@@ -386,6 +408,8 @@ void TestProgressWindow(lkrva::ui::UserInterface& ui) {
     CHECK_EQ_INT(SendMessageW(one_bar, PBM_GETPOS, 0, 0), 1);
   }
   one.reset();
+  PumpWaiting();
+  CHECK(!IsWindow(second));
 
   // A million stations: the bar keeps up with the steps to within a pixel's
   // worth of them, and is full at the end.
@@ -414,6 +438,124 @@ void TestProgressWindow(lkrva::ui::UserInterface& ui) {
   CHECK(full.rightmost >= kProgressBarLeft + kProgressBarWidth - 8,
         Describe("(full at the end: blocks end at x=%d)", full.rightmost));
   big.reset();
+  PumpWaiting();
+  CHECK(!IsWindow(big_window));
+}
+
+/// One window of EnumThreadWindows: a progress window is added to the list.
+BOOL CALLBACK CollectProgressWindow(HWND window, LPARAM list) {
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  if (std::wcscmp(title, lkrva::ui::win32::kProgressWindowTitle) == 0) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  }
+  return TRUE;
+}
+
+/// The progress windows of this thread, in whatever state.
+std::vector<HWND> ProgressWindows() {
+  std::vector<HWND> windows;
+  EnumThreadWindows(GetCurrentThreadId(), CollectProgressWindow,
+                    reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+/// Shows a run's window on a thread of its own, lets go of it and waits;
+/// once told, runs its message loop until the window has gone.
+class RunThread {
+ public:
+  RunThread()
+      : go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {
+    WaitForSingleObject(ready_, kWaitMs);
+  }
+  ~RunThread() {
+    SetEvent(go_);
+    WaitForSingleObject(thread_, INFINITE);
+    for (HANDLE handle : {thread_, go_, ready_}) CloseHandle(handle);
+  }
+  RunThread(const RunThread&) = delete;
+  RunThread& operator=(const RunThread&) = delete;
+
+  HWND window() const { return window_; }
+  /// Lets the thread run its loop; whether the window went before it ended.
+  bool PumpedAway() {
+    SetEvent(go_);
+    WaitForSingleObject(thread_, INFINITE);
+    return gone_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self_pointer) {
+    auto* self = static_cast<RunThread*>(self_pointer);
+    auto ui = lkrva::ui::MakeWin32UserInterface(GetModuleHandleW(nullptr));
+    auto progress = ui->ShowProgress(2);
+    const std::vector<HWND> windows = ProgressWindows();
+    if (windows.size() == 1) self->window_ = windows[0];
+    progress->Step();
+    progress->Step();
+    progress->Finish("计算完毕！");
+    progress.reset();
+    SetEvent(self->ready_);
+    WaitForSingleObject(self->go_, INFINITE);
+    self->gone_ = PumpUntil([&] { return !IsWindow(self->window_); });
+    return 0;
+  }
+  HANDLE go_;
+  HANDLE ready_;
+  HANDLE thread_;
+  HWND window_ = nullptr;
+  bool gone_ = false;
+};
+
+/// A host that never runs its message loop again before the module goes:
+/// the windows still waiting for their release go with the module, and so
+/// does their class.
+void TestProgressWindowsAtUnload(lkrva::ui::UserInterface& ui) {
+  using namespace lkrva::ui::win32;
+  std::printf("progress windows at unload\n");
+
+  // A window of another thread: only that thread may destroy it. It is
+  // given the system's procedure and goes when that thread's loop runs.
+  RunThread other;
+  HWND foreign = other.window();
+  CHECK(foreign != nullptr && IsWindow(foreign), "(the other thread's window waits)");
+  DestroyProgressWindows();
+  CHECK(IsWindow(foreign), "(another thread's window is not destroyed from here)");
+  CHECK(GetWindowLongPtrW(foreign, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&DefWindowProcW),
+        "(it no longer calls into the module)");
+  CHECK(other.PumpedAway(), "(its thread's loop destroys it)");
+
+  // Two runs on this thread, and no message loop after them.
+  auto first = ui.ShowProgress(1);
+  first->Step();
+  first->Finish("计算完毕！");
+  first.reset();
+  auto second = ui.ShowProgress(1);
+  second.reset();
+  const std::vector<HWND> windows = ProgressWindows();
+  CHECK_EQ_INT(windows.size(), 2);
+  if (windows.size() != 2) return;
+  wchar_t class_name[64] = {};
+  GetClassNameW(windows[0], class_name, 64);
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
+  CHECK(GetClassInfoExW(GetModuleHandleW(nullptr), class_name, &info));
+
+  DestroyProgressWindows();
+  CHECK(!IsWindow(windows[0]) && !IsWindow(windows[1]), "(both are destroyed at once)");
+  CHECK(!GetClassInfoExW(GetModuleHandleW(nullptr), class_name, &info),
+        "(the class is unregistered)");
+  PumpWaiting();  // the releases still posted find no window
+
+  // A module loaded again shows its window as before.
+  auto again = ui.ShowProgress(1);
+  HWND again_window = FindWindowW(nullptr, kProgressWindowTitle);
+  CHECK(again_window != nullptr && IsWindowVisible(again_window));
+  again.reset();
+  PumpWaiting();
+  CHECK(!IsWindow(again_window));
 }
 
 // ---------------------------------------------------------------------------
@@ -702,8 +844,10 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     void (*run)(lkrva::ui::UserInterface&);
-  } tests[] = {
-      {"progress", TestProgressWindow}, {"dialog", TestInputDialog}, {"message", TestMessageBox}};
+  } tests[] = {{"progress", TestProgressWindow},
+               {"unload", TestProgressWindowsAtUnload},
+               {"dialog", TestInputDialog},
+               {"message", TestMessageBox}};
   for (const auto& test : tests) {
     if (!wanted(test.name)) continue;
     const ULONGLONG start = GetTickCount64();
