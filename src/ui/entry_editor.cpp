@@ -31,8 +31,8 @@ EntryEditor::Outcome EntryEditor::Feed(unsigned char byte) {
       return Outcome::kAccepted;
     case 0x03:  // Ctrl-C
       return Outcome::kCancelled;
-    case 0x04:  // Ctrl-D: end of input on an empty entry, as a shell treats it
-      return Text().empty() ? Outcome::kCancelled : Outcome::kEditing;
+    case 0x04:  // Ctrl-D: end of input, whatever the entry holds
+      return Outcome::kCancelled;
     case 0x7F:
     case 0x08: {
       Unselect();

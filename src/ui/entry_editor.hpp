@@ -15,8 +15,8 @@ class EntryEditor {
 
   EntryEditor(std::string default_text, std::size_t max_chars);
 
-  /// Applies one input byte: Enter (CR or LF) accepts; Ctrl-C, and Ctrl-D on
-  /// an empty entry, cancel; Backspace (DEL or BS) deletes a character;
+  /// Applies one input byte: Enter (CR or LF) accepts; Ctrl-C, and Ctrl-D
+  /// (end of input) at any time, cancel; Backspace (DEL or BS) deletes a character;
   /// Ctrl-U clears the entry; other control bytes are ignored.
   Outcome Feed(unsigned char byte);
 

@@ -141,6 +141,28 @@ std::optional<std::string> TerminalUi::InputQuery(const std::string& caption,
   }
 }
 
+std::optional<std::string> ReadAnswerLine(int fd) {
+  std::string line;
+  bool read_any = false;
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(fd, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot read the answer");
+    if (n == 0) {
+      if (!read_any) return std::nullopt;
+      break;
+    }
+    read_any = true;
+    if (byte == '\n') break;
+    // The limit in bytes keeps a line without end from filling memory; the
+    // characters are counted below.
+    if (line.size() < 4 * kMaxEntryChars) line += byte;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return TruncateChars(line, kMaxEntryChars);
+}
+
 void TerminalUi::ShowMessage(const std::string& text, const std::string& title, std::uint32_t) {
   PrintMessage(text, title);
 }

@@ -23,7 +23,8 @@ class TerminalUi final : public UserInterface {
 
   /// Shows the caption, then the prompt with the default in brackets, and
   /// reads keys without echo until Enter (the entry; Enter on an untouched
-  /// entry accepts the default), Escape, Ctrl-C or end of input (cancel).
+  /// entry accepts the default), Escape, Ctrl-C, Ctrl-D or end of input
+  /// (cancel), whatever the entry holds.
   /// Throws std::system_error when the terminal cannot be set up.
   std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                         const std::string& default_text) override;
@@ -33,5 +34,13 @@ class TerminalUi final : public UserInterface {
  private:
   int fd_;
 };
+
+/// The answer that input which is no terminal (a pipe, a file) gives to a
+/// prompt: its first line, without the line end (LF or CR LF), cut to
+/// kMaxEntryChars characters. Read byte by byte, so nothing after the line
+/// is taken from `fd`. Nothing (cancel) when the input ends before its
+/// first byte; a last line without a line end counts. Throws
+/// std::system_error when `fd` cannot be read.
+std::optional<std::string> ReadAnswerLine(int fd);
 
 }  // namespace lkrva::ui

@@ -37,7 +37,8 @@ TEST(entry_editor, follows_the_dialog_rules) {
        O::kAccepted, "3"},
       {"ctrl-c cancels", "12\x03", O::kCancelled, "12"},
       {"ctrl-d on an empty entry cancels", "\x7f\x04", O::kCancelled, ""},
-      {"ctrl-d on a non-empty entry is ignored", "5\x04\r", O::kAccepted, "5"},
+      {"ctrl-d while the default shows cancels", "\x04", O::kCancelled, "0"},
+      {"ctrl-d after typing cancels", "5\x04\r", O::kCancelled, "5"},
       {"other control bytes are ignored",
        "1\x01\x02"
        "2\r",

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/terminal_ui.hpp"
 
@@ -105,6 +107,8 @@ TEST(terminal_ui, answers_by_key_sequence) {
       {"an arrow key is no escape", "1\x1b[D2\r", "OK:12"},
       {"ctrl-c cancels", "\x03", "CANCEL"},
       {"ctrl-d on an empty entry cancels", "\x7f\x04", "CANCEL"},
+      {"ctrl-d while the default shows cancels", "\x04\r", "CANCEL"},
+      {"ctrl-d after typing cancels", "5\x04\r", "CANCEL"},
       {"chinese text", "磁偏\r", "OK:磁偏"},
   };
   for (const Case& c : cases) EXPECT_EQ(TypeAt(c.keys).result, c.result) << c.name;
@@ -116,6 +120,44 @@ TEST(terminal_ui, takes_at_most_255_characters) {
   const Session s = TypeAt(std::string(300, '7') + "\r");
   EXPECT_EQ(s.result, "OK:" + std::string(255, '7'));
   EXPECT_NE(s.screen.find('\a'), std::string::npos);  // the refused keys ring the bell
+}
+
+/// What ReadAnswerLine makes of `input` written into a pipe, and what it
+/// left in the pipe.
+std::pair<std::optional<std::string>, std::string> AnswerFromPipe(const std::string& input) {
+  int p[2];
+  EXPECT_EQ(pipe(p), 0);
+  EXPECT_EQ(write(p[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(p[1]);
+  const std::optional<std::string> answer = ReadAnswerLine(p[0]);
+  std::string rest;
+  char buf[512];
+  for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) rest.append(buf, n);
+  close(p[0]);
+  return {answer, rest};
+}
+
+TEST(answer_line, input_that_is_no_terminal_answers_with_its_first_line) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::optional<std::string> answer;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"a line", "7\n", "7", ""},
+      {"only the first line is taken", "-2.5\nsecond\n", "-2.5", "second\n"},
+      {"a CR LF line end", " 3E1 \r\nx", " 3E1 ", "x"},
+      {"a last line without its end", "7", "7", ""},
+      {"an empty line is an empty answer", "\n7\n", "", "7\n"},
+      {"no input at all cancels", "", std::nullopt, ""},
+      {"at most 255 characters", std::string(300, '7') + "\n", std::string(255, '7'), ""},
+  };
+  for (const Case& c : cases) {
+    const auto [answer, rest] = AnswerFromPipe(c.input);
+    EXPECT_EQ(answer, c.answer) << c.name;
+    EXPECT_EQ(rest, c.rest) << c.name;
+  }
 }
 
 }  // namespace
