@@ -26,11 +26,13 @@ void CreateQuery(std::unique_ptr<Query>& ref, Database& connection) {
   ref = std::make_unique<Query>(connection);
 }
 
-void OpenMainQuery(Query* query, const params::ParameterSet& p, const MessageBoxFn& show) {
+void OpenMainQuery(Query* query, const params::ParameterSet& p, const MessageBoxFn& show,
+                   const CauseFn& cause) {
   try {
     RunQuery(MainStatement(p), query);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (query) query->Close();
+    if (cause) cause(e.what());
     if (show) show("数据初始化失败！", "警告", kMbIconWarning);
   }
 }

@@ -39,10 +39,16 @@ void OpenConnection(DataState& s, const std::string& connection_string);
 /// Frees what `ref` held and puts a new query on `connection` there.
 void CreateQuery(std::unique_ptr<Query>& ref, Database& connection);
 
+/// Hands over the cause of a failure (its own text, English) that a message
+/// box is about to tell the user of with a fixed text.
+using CauseFn = std::function<void(const std::string& cause)>;
+
 /// Runs the main statement on `query`. Never raises: any failure (including
 /// a missing query) shows "数据初始化失败！" titled "警告" with a warning
-/// icon and leaves the query closed.
-void OpenMainQuery(Query* query, const params::ParameterSet& p, const MessageBoxFn& show);
+/// icon and leaves the query closed; `cause`, when given, receives the
+/// failure's own text just before.
+void OpenMainQuery(Query* query, const params::ParameterSet& p, const MessageBoxFn& show,
+                   const CauseFn& cause = nullptr);
 
 /// Closes `query`, gives it `statement` and opens it. Raises on failure.
 void RunQuery(const std::string& statement, Query* query);

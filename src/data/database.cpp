@@ -85,6 +85,15 @@ void Database::SendDeferred() {
   if (deferred_.records == 0) return;
   Deferred d = std::move(deferred_);
   deferred_ = Deferred{};
+  std::size_t written = 0;  // of d's records, in the order they were posted
+  try {
+    SendBatch(d, written);
+  } catch (const DataError& e) {
+    throw HeldBackPostError(e.what(), written);
+  }
+}
+
+void Database::SendBatch(const Deferred& d, std::size_t& written) {
   const RecordUpdate& u = *d.update;
   if (driver_->CursorsSeeLaterWrites()) DrainOpenResults();
   const std::size_t width = d.params.size() / d.records;
@@ -112,9 +121,13 @@ void Database::SendDeferred() {
       // statement undid itself (psqlODBC rolls back to the savepoint it set
       // before it), and the records are sent one by one below.
     }
-    if (changed == static_cast<std::int64_t>(d.records)) return;
+    if (changed == static_cast<std::int64_t>(d.records)) {
+      written = d.records;
+      return;
+    }
     // Rows that another program deleted or added between the COUNT and
-    // the UPDATE: what the UPDATE wrote cannot be taken back here.
+    // the UPDATE: what the UPDATE wrote cannot be taken back here, nor told
+    // record by record (none counts as written).
     if (changed >= 0)
       throw DataError(CannotLocateRecord(d.query_sql, u.table) + ": " + std::to_string(d.records) +
                       " records changed " + std::to_string(changed) + " rows");
@@ -128,6 +141,7 @@ void Database::SendDeferred() {
     if (changed != 1)
       throw DataError(CannotLocateRecord(d.query_sql, u.table) + " (" + std::to_string(changed) +
                       " rows have its key)");
+    written = r + 1;
   }
 }
 

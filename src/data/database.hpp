@@ -2,17 +2,33 @@
 // transactions, and the bookkeeping that keeps every result a snapshot.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "data/driver.hpp"
+#include "data/error.hpp"
 #include "data/record_locator.hpp"
 
 namespace lkrva::data {
 
 class Query;
+
+/// A post held back (Database::Defer) that could not be sent. Of the posts
+/// held back with it, those before it are written; it and those after it
+/// are not.
+class HeldBackPostError : public DataError {
+ public:
+  HeldBackPostError(const std::string& what, std::size_t written)
+      : DataError(what), written_(written) {}
+  /// How many of the posts held back together were written before it.
+  std::size_t written() const { return written_; }
+
+ private:
+  std::size_t written_;
+};
 
 class Database {
  public:
@@ -64,9 +80,12 @@ class Database {
   /// Sends the posts held back: one COUNT makes sure that every record's
   /// key meets one row, then one UPDATE writes them all. When a key meets
   /// none, or the UPDATE fails, the records are sent one by one instead, and
-  /// the first that cannot be written raises; the ones before it stay
-  /// written.
+  /// the first that cannot be written raises HeldBackPostError, which counts
+  /// the ones before it: they stay written. The posts are no longer held
+  /// either way.
   void SendDeferred();
+  /// Posts held back now, not yet sent.
+  std::size_t HeldBackPosts() const { return deferred_.records; }
 
  private:
   friend class Query;
@@ -89,6 +108,9 @@ class Database {
     std::unordered_set<std::string> keys;  // the records' key values, as bytes
   };
   Deferred deferred_;
+  /// Sends `d`'s posts (see SendDeferred), counting in `written` those
+  /// that are in the table when it raises.
+  void SendBatch(const Deferred& d, std::size_t& written);
   // The batched statement last built, for batches of the same shape and size.
   std::shared_ptr<const RecordUpdate> batched_for_;
   std::size_t batched_records_ = 0;

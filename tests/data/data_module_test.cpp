@@ -55,18 +55,18 @@ TEST_F(DataModuleTest, a_run_opens_filters_writes_and_closes) {
   EXPECT_EQ(s_.MainQuery->RecordCount(), 3);
   // The lookup's statement carries the filter: the database leaves hole B
   // out, and the filter on the result keeps what it shows.
-  RunQuery(UpperNeighbourStatement(p_, 150, '.'), s_.LookupQuery.get());
+  RunQuery(UpperNeighbourStatement(p_, 150), s_.LookupQuery.get());
   EXPECT_EQ(s_.LookupQuery->FieldByName("JS").AsDouble(), 100);
   ApplyFilter(s_.LookupQuery.get(), p_);
   EXPECT_EQ(s_.LookupQuery->RecordCount(), 1);
   EXPECT_EQ(s_.LookupQuery->FieldByName("JS").AsDouble(), 100);
-  RunQuery(RecordStatement(p_, 150, '.'), s_.UpdateQuery.get());
+  RunQuery(RecordStatement(p_, 150), s_.UpdateQuery.get());
   ApplyFilter(s_.UpdateQuery.get(), p_);
   s_.UpdateQuery->Edit();
   s_.UpdateQuery->FieldByName("JXJ").SetText("1.5");
   s_.UpdateQuery->FieldByName("FWJ").SetText("180");
   s_.UpdateQuery->Post();
-  RunQuery(RecordStatement(p_, 150, '.'), s_.RecordQuery.get());
+  RunQuery(RecordStatement(p_, 150), s_.RecordQuery.get());
   EXPECT_EQ(s_.RecordQuery->FieldByName("FWJ").AsText(), "180");
   CloseConnection(s_);
   EXPECT_FALSE(s_.ADOConn || s_.MainQuery || s_.UpdateQuery || s_.LookupQuery || s_.RecordQuery);
@@ -91,13 +91,40 @@ TEST_F(DataModuleTest, main_statement_failures_show_the_warning_only) {
   EXPECT_EQ(shown_.size(), 1u);
 }
 
+TEST_F(DataModuleTest, a_main_statement_failure_hands_over_its_cause_before_the_warning) {
+  OpenConnection(s_, p_.ADOConString);
+  struct Case {
+    const char* what;
+    std::string table, depth_column, filter, cause;
+  };
+  const Case cases[] = {
+      {"a misspelt table", "cxbb", "JS", "", "no such table: cxbb"},
+      {"a misspelt depth column", "cxb", "JSS", "", "no such column: JSS"},
+      {"a filter the database refuses", "cxb", "JS", "nosuch = 1", "no such column: nosuch"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> told;  // causes and boxes, in order
+    p_.Tablename = c.table;
+    p_.JS = c.depth_column;
+    p_.FilterStr = c.filter;
+    OpenMainQuery(
+        s_.MainQuery.get(), p_,
+        [&](const std::string& text, const std::string&, unsigned) { told.push_back(text); },
+        [&](const std::string& cause) { told.push_back("cause: " + cause); });
+    ASSERT_EQ(told.size(), 2u) << c.what;
+    EXPECT_THAT(told[0], HasSubstr("cause: ")) << c.what;
+    EXPECT_THAT(told[0], HasSubstr(c.cause)) << c.what;
+    EXPECT_EQ(told[1], "数据初始化失败！") << c.what;
+  }
+}
+
 TEST_F(DataModuleTest, an_sql_condition_that_is_no_filter_fails_at_apply_filter) {
   p_.FilterStr = "hole in ('A')";
   OpenConnection(s_, p_.ADOConString);
   OpenMainQuery(s_.MainQuery.get(), p_, Recorder());
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(s_.MainQuery->RecordCount(), 3);
-  RunQuery(RecordStatement(p_, 100, '.'), s_.LookupQuery.get());
+  RunQuery(RecordStatement(p_, 100), s_.LookupQuery.get());
   EXPECT_THAT([&] { ApplyFilter(s_.LookupQuery.get(), p_); },
               ::testing::ThrowsMessage<DataError>(HasSubstr("filter \"hole in ('A')\"")));
   p_.FilterStr = "";

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
+
 #include "backends.hpp"
+#include "data/database.hpp"
 #include "data/error.hpp"
 #include "data/query.hpp"
 
@@ -235,6 +239,55 @@ TEST_P(WriteBackTest, a_refused_value_among_deferred_posts_stops_where_it_is) {
     EXPECT_EQ(check.RecordCount(), 699);
     check.Open("select * from " + table + " where x >= 699 order by id");
     EXPECT_EQ(check.FieldByName("id").AsDouble(), 699);
+  }
+  Exec("DROP TABLE " + table);
+}
+
+// A run tells which records hold its results: a batch that fails says how
+// many of its records went in before the one refused.
+TEST_P(WriteBackTest, a_refused_deferred_post_counts_the_posts_written_before_it) {
+  const std::string table = table_ + "_counted";
+  Exec("DROP TABLE IF EXISTS " + table);
+  Exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, x DOUBLE PRECISION CHECK (x < 1000))");
+  Exec("INSERT INTO " + table +
+       " (id) WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 800) "
+       "SELECT i FROM n");
+  {
+    auto db = Connect();
+    Query q(*db);
+    q.Open("select * from " + table + " order by id");
+    db->Begin();
+    q.DeferPosts(true);
+    std::size_t posted = 0, held_when_refused = 0;
+    std::optional<std::size_t> written_of_batch;
+    try {
+      for (; !q.Eof(); q.Next()) {
+        const double id = q.FieldByName("id").AsDouble();
+        q.Edit();
+        q.FieldByName("x").SetDouble(id == 700 ? 5000 : id);
+        held_when_refused = db->HeldBackPosts();
+        q.Post();
+        ++posted;
+      }
+      held_when_refused = db->HeldBackPosts();
+      q.SendDeferredPosts();
+    } catch (const HeldBackPostError& e) {
+      written_of_batch = e.written();
+    } catch (const DataError&) {
+    }
+    EXPECT_EQ(db->HeldBackPosts(), 0u);
+    if (db->Driver().BatchesUpdates()) {
+      // Records 1-500 went as one batch; 501-800 waited for the last send.
+      EXPECT_EQ(posted, 800u);
+      EXPECT_EQ(held_when_refused, 300u);
+      ASSERT_TRUE(written_of_batch);
+      EXPECT_EQ(*written_of_batch, 199u);  // 501-699
+    } else {
+      EXPECT_EQ(posted, 699u);  // each post went at once; the 700th raised
+      EXPECT_EQ(held_when_refused, 0u);
+      EXPECT_FALSE(written_of_batch);
+    }
+    db->Commit();
   }
   Exec("DROP TABLE " + table);
 }
