@@ -22,6 +22,9 @@ std::string FilterCondition(const params::ParameterSet& p) {
   return p.FilterStr.empty() ? std::string() : " and (" + p.FilterStr + ")";
 }
 
+/// A depth as SQL reads it: the number-to-text form with a point.
+std::string Depth(double depth) { return text::FormatNumber(depth, '.'); }
+
 std::string NeighbourHead(const params::ParameterSet& p) {
   return "select * from " + p.Tablename + " where  " + " (" + p.FWJ + " is not null) and (" +
          p.JXJ + " is not null)" + " and " + p.JS;
@@ -29,19 +32,17 @@ std::string NeighbourHead(const params::ParameterSet& p) {
 
 }  // namespace
 
-std::string RecordStatement(const params::ParameterSet& p, double depth, char separator) {
-  return "select * from " + p.Tablename + " where  " + p.JS + "=" +
-         text::FormatNumber(depth, separator) + FilterCondition(p) + " order by " + p.JS;
+std::string RecordStatement(const params::ParameterSet& p, double depth) {
+  return "select * from " + p.Tablename + " where  " + p.JS + "=" + Depth(depth) +
+         FilterCondition(p) + " order by " + p.JS;
 }
 
-std::string UpperNeighbourStatement(const params::ParameterSet& p, double depth, char separator) {
-  return NeighbourHead(p) + "<" + text::FormatNumber(depth, separator) + FilterCondition(p) +
-         " order by " + p.JS + " desc";
+std::string UpperNeighbourStatement(const params::ParameterSet& p, double depth) {
+  return NeighbourHead(p) + "<" + Depth(depth) + FilterCondition(p) + " order by " + p.JS + " desc";
 }
 
-std::string LowerNeighbourStatement(const params::ParameterSet& p, double depth, char separator) {
-  return NeighbourHead(p) + ">" + text::FormatNumber(depth, separator) + FilterCondition(p) +
-         " order by " + p.JS;
+std::string LowerNeighbourStatement(const params::ParameterSet& p, double depth) {
+  return NeighbourHead(p) + ">" + Depth(depth) + FilterCondition(p) + " order by " + p.JS;
 }
 
 }  // namespace lkrva::data

@@ -25,35 +25,43 @@ TEST(statements, main_statement_with_and_without_filter) {
 
 TEST(statements, per_record_and_neighbour_statements_with_the_depth_as_text) {
   const auto p = Params("");
+  // The depth is written with a point whatever the user's decimal
+  // separator: these statements once carried "JS=12,5" under a comma
+  // locale, which no database reads as a depth (the 12.5 case used to
+  // expect that text).
   const struct {
     double depth;
-    char separator;
     const char* record;
     const char* upper;
     const char* lower;
   } cases[] = {
-      {150, '.', "select * from cxb where  JS=150 order by JS",
+      {150, "select * from cxb where  JS=150 order by JS",
        "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<150 order by JS "
        "desc",
        "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>150 order by JS"},
-      {12.5, ',', "select * from cxb where  JS=12,5 order by JS",
-       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<12,5 order by JS "
+      {12.5, "select * from cxb where  JS=12.5 order by JS",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<12.5 order by JS "
        "desc",
-       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>12,5 order by JS"},
-      {0.1 + 0.2, '.', "select * from cxb where  JS=0.3 order by JS",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>12.5 order by JS"},
+      {0.1 + 0.2, "select * from cxb where  JS=0.3 order by JS",
        "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<0.3 order by JS "
        "desc",
        "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>0.3 order by JS"},
-      {-5E-5, '.', "select * from cxb where  JS=-5E-5 order by JS",
+      {-5E-5, "select * from cxb where  JS=-5E-5 order by JS",
        "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<-5E-5 order by JS "
        "desc",
        "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>-5E-5 order by "
        "JS"},
+      {1234.0625, "select * from cxb where  JS=1234.0625 order by JS",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS<1234.0625 order "
+       "by JS desc",
+       "select * from cxb where   (FWJ is not null) and (JXJ is not null) and JS>1234.0625 order "
+       "by JS"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RecordStatement(p, c.depth, c.separator), c.record);
-    EXPECT_EQ(UpperNeighbourStatement(p, c.depth, c.separator), c.upper);
-    EXPECT_EQ(LowerNeighbourStatement(p, c.depth, c.separator), c.lower);
+    EXPECT_EQ(RecordStatement(p, c.depth), c.record);
+    EXPECT_EQ(UpperNeighbourStatement(p, c.depth), c.upper);
+    EXPECT_EQ(LowerNeighbourStatement(p, c.depth), c.lower);
   }
 }
 
@@ -81,9 +89,9 @@ TEST(statements, per_record_and_neighbour_statements_carry_the_filter) {
   };
   for (const auto& c : cases) {
     const auto p = Params(c.filter);
-    EXPECT_EQ(RecordStatement(p, 150, '.'), c.record);
-    EXPECT_EQ(UpperNeighbourStatement(p, 150, '.'), c.upper);
-    EXPECT_EQ(LowerNeighbourStatement(p, 150, '.'), c.lower);
+    EXPECT_EQ(RecordStatement(p, 150), c.record);
+    EXPECT_EQ(UpperNeighbourStatement(p, 150), c.upper);
+    EXPECT_EQ(LowerNeighbourStatement(p, 150), c.lower);
   }
 }
 
