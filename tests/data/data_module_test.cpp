@@ -55,18 +55,18 @@ TEST_F(DataModuleTest, a_run_opens_filters_writes_and_closes) {
   EXPECT_EQ(s_.MainQuery->RecordCount(), 3);
   // The lookup's statement carries the filter: the database leaves hole B
   // out, and the filter on the result keeps what it shows.
-  RunQuery(UpperNeighbourStatement(p_, 150, '.'), s_.LookupQuery.get());
+  RunQuery(UpperNeighbourStatement(p_, 150), s_.LookupQuery.get());
   EXPECT_EQ(s_.LookupQuery->FieldByName("JS").AsDouble(), 100);
   ApplyFilter(s_.LookupQuery.get(), p_);
   EXPECT_EQ(s_.LookupQuery->RecordCount(), 1);
   EXPECT_EQ(s_.LookupQuery->FieldByName("JS").AsDouble(), 100);
-  RunQuery(RecordStatement(p_, 150, '.'), s_.UpdateQuery.get());
+  RunQuery(RecordStatement(p_, 150), s_.UpdateQuery.get());
   ApplyFilter(s_.UpdateQuery.get(), p_);
   s_.UpdateQuery->Edit();
   s_.UpdateQuery->FieldByName("JXJ").SetText("1.5");
   s_.UpdateQuery->FieldByName("FWJ").SetText("180");
   s_.UpdateQuery->Post();
-  RunQuery(RecordStatement(p_, 150, '.'), s_.RecordQuery.get());
+  RunQuery(RecordStatement(p_, 150), s_.RecordQuery.get());
   EXPECT_EQ(s_.RecordQuery->FieldByName("FWJ").AsText(), "180");
   CloseConnection(s_);
   EXPECT_FALSE(s_.ADOConn || s_.MainQuery || s_.UpdateQuery || s_.LookupQuery || s_.RecordQuery);
