@@ -24,7 +24,8 @@
 extern "C" {
 #endif
 
-#define LKRVA_UI_CALLBACKS_VERSION 1
+/* 1: input_query, message_box, progress. 2: failure appended. */
+#define LKRVA_UI_CALLBACKS_VERSION 2
 
 /* Message-box styles (the values Windows uses). */
 #ifndef MB_ICONERROR
@@ -67,6 +68,16 @@ typedef struct LKRVA_UiCallbacks {
   /* Progress of a long run (see LKRVA_ProgressEvent); text is NULL except
    * for FINISH. NULL: progress is not shown. */
   void (*progress)(void* context, int event, int32_t value, const char* text);
+
+  /* Version 2 and later. */
+
+  /* A run (mathtable, mathrecord) failed: cause is the failure's own text
+   * in English (what the database said, the column that is missing, the
+   * station whose result overflowed). Called once per failed run, just
+   * before the message box that tells the user of it, whose text stays the
+   * server's fixed one. NULL, or a host of version 1: the cause is not
+   * handed over here (LKRVA_GetRunReport, lkrva/lkrva.h, has it too). */
+  void (*failure)(void* context, const char* cause);
 } LKRVA_UiCallbacks;
 
 #ifdef __cplusplus

@@ -1,6 +1,7 @@
 // Forwarding the prompt, messages and progress to a host's callbacks.
 #include "ui/host_ui.hpp"
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -59,9 +60,13 @@ void InstallHostCallbacks(const LKRVA_UiCallbacks* callbacks) {
     g_callbacks.reset();
     return;
   }
-  // Version 1 is the whole struct we know; a newer host's struct starts with it.
+  // A host's struct is as long as its version makes it: version 1 ends
+  // before `failure`, and reading further would read past it. A newer
+  // host's struct starts with the whole of ours.
   LKRVA_UiCallbacks copy{};
-  std::memcpy(&copy, callbacks, sizeof copy);
+  const std::size_t size =
+      callbacks->version == 1 ? offsetof(LKRVA_UiCallbacks, failure) : sizeof copy;
+  std::memcpy(&copy, callbacks, size);
   g_callbacks = copy;
 }
 
@@ -93,6 +98,12 @@ void HostUi::ShowMessage(const std::string& text, const std::string& title, std:
   }
   const HostEnvironmentScope host;
   callbacks_.message_box(callbacks_.context, text.c_str(), title.c_str(), icon);
+}
+
+void HostUi::RunFailed(const std::string& cause) {
+  if (callbacks_.failure == nullptr) return;
+  const HostEnvironmentScope host;
+  callbacks_.failure(callbacks_.context, cause.c_str());
 }
 
 std::unique_ptr<ProgressDisplay> HostUi::ShowProgress(std::int32_t maximum) {

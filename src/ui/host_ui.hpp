@@ -8,8 +8,9 @@
 
 namespace lkrva::ui {
 
-/// Installs a copy of the host's callbacks (the members its version knows);
-/// null removes them. Throws std::invalid_argument for version 0.
+/// Installs a copy of the host's callbacks: the members its version knows,
+/// the later ones null (a version-1 struct ends before `failure`); null
+/// removes them. Throws std::invalid_argument for version 0.
 void InstallHostCallbacks(const LKRVA_UiCallbacks* callbacks);
 
 /// The installed callbacks, if any.
@@ -24,6 +25,8 @@ class HostUi final : public UserInterface {
                                         const std::string& default_text) override;
   void ShowMessage(const std::string& text, const std::string& title, std::uint32_t icon) override;
   std::unique_ptr<ProgressDisplay> ShowProgress(std::int32_t maximum) override;
+  /// To the `failure` callback, when the host set one.
+  void RunFailed(const std::string& cause) override;
 
  private:
   LKRVA_UiCallbacks callbacks_;

@@ -40,6 +40,10 @@ class UserInterface {
                            std::uint32_t icon) = 0;
   /// A progress display running from 0 to `maximum`.
   virtual std::unique_ptr<ProgressDisplay> ShowProgress(std::int32_t maximum) = 0;
+  /// A run failed for `cause` (the failure's own text, in English); called
+  /// once, just before the message box that tells the user. Only a host
+  /// that asks for causes receives it; the user sees the box's text alone.
+  virtual void RunFailed(const std::string& /*cause*/) {}
 };
 
 /// A progress display that shows nothing.

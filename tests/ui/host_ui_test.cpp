@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -85,6 +86,36 @@ TEST(host_ui, installing_refuses_version_zero_and_null_removes) {
   EXPECT_NE(dynamic_cast<HostUi*>(ActiveUserInterface().get()), nullptr);
   InstallHostCallbacks(nullptr);
   EXPECT_FALSE(InstalledHostCallbacks());
+}
+
+TEST(host_ui, a_version_1_host_is_read_to_the_end_of_its_struct_only) {
+  // The bytes after a version-1 struct belong to the host, not to us: here
+  // they would make a `failure` callback out of garbage.
+  alignas(LKRVA_UiCallbacks) unsigned char memory[sizeof(LKRVA_UiCallbacks)];
+  std::memset(memory, 0xA5, sizeof memory);
+  LKRVA_UiCallbacks v1{};
+  v1.version = 1;
+  std::memcpy(memory, &v1, offsetof(LKRVA_UiCallbacks, failure));
+  InstallHostCallbacks(reinterpret_cast<const LKRVA_UiCallbacks*>(memory));
+  const auto installed = InstalledHostCallbacks();
+  InstallHostCallbacks(nullptr);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->failure, nullptr);
+  HostUi(*installed).RunFailed("no such table: survy");  // and nothing is called
+}
+
+TEST(host_ui, a_failed_runs_cause_goes_to_the_failure_callback) {
+  std::string told;
+  LKRVA_UiCallbacks cb{};
+  cb.version = LKRVA_UI_CALLBACKS_VERSION;
+  cb.context = &told;
+  cb.failure = [](void* ctx, const char* cause) { *static_cast<std::string*>(ctx) += cause; };
+  InstallHostCallbacks(&cb);
+  const auto installed = InstalledHostCallbacks();
+  InstallHostCallbacks(nullptr);
+  ASSERT_TRUE(installed);
+  HostUi(*installed).RunFailed("no such table: survy");
+  EXPECT_EQ(told, "no such table: survy");
 }
 
 TEST(ui_selection, without_callbacks_or_terminal_the_prompt_is_cancelled) {

@@ -622,8 +622,8 @@ int RunsPhase(int argc, char** argv) {
       Export<LKRVA_SetUiCallbacksFn>(GetModuleHandleA("LKRVA.dll"), "LKRVA_SetUiCallbacks");
   CHECK(set_ui != nullptr);
   if (set_ui == nullptr) return lkrva::wintest::Finish("runs");
-  LKRVA_UiCallbacks callbacks{LKRVA_UI_CALLBACKS_VERSION, &log, InputQuery, MessageBoxCallback,
-                              Progress};
+  LKRVA_UiCallbacks callbacks{LKRVA_UI_CALLBACKS_VERSION, &log,     InputQuery,
+                              MessageBoxCallback,         Progress, nullptr};
   CHECK_HR(set_ui(&callbacks), S_OK);
 
   std::vector<BSTR> texts = ParameterTexts(argv[2], argv[3]);
@@ -741,8 +741,8 @@ DWORD WINAPI PrecisionThread(void* argument) {
   CHECK(set_ui != nullptr);
   if (krva != nullptr && set_ui != nullptr) {
     UiLog log;
-    LKRVA_UiCallbacks callbacks{LKRVA_UI_CALLBACKS_VERSION, &log, InputQuery, MessageBoxCallback,
-                                Progress};
+    LKRVA_UiCallbacks callbacks{LKRVA_UI_CALLBACKS_VERSION, &log,     InputQuery,
+                                MessageBoxCallback,         Progress, nullptr};
     CHECK_HR(set_ui(&callbacks), S_OK);
     std::vector<BSTR> texts = ParameterTexts(run.connection, run.table);
     CHECK_HR(krva->transparameter(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5],
