@@ -296,7 +296,11 @@ void Field::Assign(std::string_view text, std::optional<double> number) {
 
 void Field::SetDouble(double value) {
   if (!q_->editing_) throw DataError("column " + Name() + ": the record is not being edited");
-  q_->edit_[index_] = value;
+  if (q_->columns_[index_].kind == ColumnKind::kText) {
+    q_->edit_[index_] = text::FormatNumber(value, q_->db_ ? q_->db_->Separator() : '.');
+  } else {
+    q_->edit_[index_] = value;
+  }
   q_->changed_[index_] = true;
 }
 

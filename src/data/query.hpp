@@ -39,7 +39,10 @@ class Field {
   /// what the number rules read in `text` (nothing when it is no number).
   /// Runs write the numbers they format, and need not read them back.
   void SetNumberText(std::string_view text, std::optional<double> number);
-  /// Assigns a double (edit mode only).
+  /// Assigns a double (edit mode only). A text column takes it in the
+  /// number-to-text form with the database's decimal separator, as every
+  /// number written as text: a text column never holds the 17 digits and
+  /// the point the database itself would make of a double.
   void SetDouble(double value);
   const std::string& Name() const;
 
