@@ -9,7 +9,7 @@ constexpr auto kCommitInterval = std::chrono::seconds(1);
 
 PeriodicCommit::~PeriodicCommit() {
   try {
-    if (db_.InTransaction()) db_.Commit();
+    if (db_.InTransaction()) Commit();
   } catch (...) {
     // Reached only on a path that already failed; that failure is the one
     // the user hears about.
@@ -34,11 +34,17 @@ bool PeriodicCommit::IsDue() {
 }
 
 void PeriodicCommit::Due() {
-  if (IsDue()) db_.Commit();
+  ++posts_;
+  if (IsDue()) Commit();
 }
 
 void PeriodicCommit::Finish() {
-  if (db_.InTransaction()) db_.Commit();
+  if (db_.InTransaction()) Commit();
+}
+
+void PeriodicCommit::Commit() {
+  db_.Commit();
+  if (on_committed_) on_committed_(posts_);
 }
 
 }  // namespace lkrva::runs

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
+#include <utility>
 
 #include "data/database.hpp"
 
@@ -24,13 +27,24 @@ class PeriodicCommit {
   void Writing();
   /// Whether the transaction is a second old (looked at every few posts).
   bool IsDue();
-  /// Call after each post: commits when the transaction is a second old.
+  /// Call after each post: counts it, and commits when the transaction is a
+  /// second old.
   void Due();
   /// Commits what is pending; raises when the database refuses.
   void Finish();
 
+  /// The posts counted by Due() so far.
+  std::size_t posts() const { return posts_; }
+  /// Called after every commit that succeeds (also the destructor's) with
+  /// posts(): what was posted before it is now durable. Must not raise.
+  void OnCommitted(std::function<void(std::size_t posts)> hook) { on_committed_ = std::move(hook); }
+
  private:
+  void Commit();
+
   data::Database& db_;
+  std::function<void(std::size_t)> on_committed_;
+  std::size_t posts_ = 0;
   std::chrono::steady_clock::time_point began_;
   // The clock is read every kLooksPerClock calls only: a post takes a few
   // microseconds here (a millisecond on a slow server), so a commit comes at

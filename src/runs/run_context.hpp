@@ -2,6 +2,7 @@
 // arrays and table references, and the user interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,23 @@ inline constexpr const char* kDepthNotFound = "未找到该井深的测点！";
 inline constexpr const char* kFinished = "计算完毕！";
 }  // namespace texts
 
+/// What a run came to, for the host that asks (LKRVA_GetRunReport). The
+/// counts are of what is committed: what stays in the table whatever
+/// happens next.
+struct RunOutcome {
+  bool failed = false;
+  /// Why it failed: the failure's own text, in English (the message box
+  /// shows the fixed text).
+  std::string cause;
+  /// The survey records the run read (N); 0 when it read none.
+  std::size_t records = 0;
+  /// Records 1 to results_written, in the main query's order, hold the
+  /// run's results.
+  std::size_t results_written = 0;
+  /// Records whose missing readings the run filled.
+  std::size_t readings_filled = 0;
+};
+
 struct RunContext {
   const params::ParameterSet& params;
   trajectory::StationArrays& stations;
@@ -33,12 +51,29 @@ struct RunContext {
 };
 
 /// The message-box function the table operations report through; it also
-/// remembers that the user has been told, so no failure is shown twice.
+/// remembers that the user has been told, so no failure is shown twice, and
+/// keeps the run's outcome. Every message of a run tells of its failure.
 class Reporter {
  public:
   explicit Reporter(ui::UserInterface& ui) : ui_(ui) {}
+  /// Tells the user that the run failed for `cause`: the cause goes to a
+  /// host that asks for it (UserInterface::RunFailed), then the box shows
+  /// the fixed text.
+  void Fail(const std::string& cause, const std::string& text, const std::string& title,
+            std::uint32_t icon) {
+    Cause(cause);
+    Show(text, title, icon);
+  }
+  /// The cause of the message about to be shown; the first one counts.
+  void Cause(const std::string& cause) {
+    if (told_cause_) return;
+    told_cause_ = true;
+    outcome_.cause = cause;
+    ui_.RunFailed(cause);
+  }
   void Show(const std::string& text, const std::string& title, std::uint32_t icon) {
     reported_ = true;
+    outcome_.failed = true;
     ui_.ShowMessage(text, title, icon);
   }
   data::MessageBoxFn AsMessageBox() {
@@ -46,11 +81,17 @@ class Reporter {
       Show(text, title, icon);
     };
   }
+  data::CauseFn AsCause() {
+    return [this](const std::string& cause) { Cause(cause); };
+  }
   bool reported() const { return reported_; }
+  RunOutcome& outcome() { return outcome_; }
 
  private:
   ui::UserInterface& ui_;
   bool reported_ = false;
+  bool told_cause_ = false;
+  RunOutcome outcome_;
 };
 
 }  // namespace lkrva::runs

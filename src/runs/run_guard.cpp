@@ -3,13 +3,15 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "data/run_parameters.hpp"
+#include "text/message_quote.hpp"
 
 namespace lkrva::runs {
 
-void RunGuarded(RunContext& ctx, const std::function<void(Reporter&)>& body,
-                const std::function<void()>& on_failure) noexcept {
+RunOutcome RunGuarded(RunContext& ctx, const std::function<void(Reporter&)>& body,
+                      const std::function<void()>& on_failure) noexcept {
   Reporter reporter(ctx.ui);
   try {
     // Before anything is opened: a result column that is an input column
@@ -18,16 +20,18 @@ void RunGuarded(RunContext& ctx, const std::function<void(Reporter&)>& body,
     data::CheckRunParameters(ctx.params);
     body(reporter);
   } catch (const std::exception& e) {
+    reporter.outcome().failed = true;
     try {
       on_failure();
       if (!reporter.reported()) {
-        reporter.Show(std::string(texts::kRunFailed) + e.what(), texts::kErrorTitle,
+        reporter.Fail(e.what(), std::string(texts::kRunFailed) + e.what(), texts::kErrorTitle,
                       ui::kIconError);
       }
     } catch (...) {
       // The user interface itself failed; there is no one left to tell.
     }
   } catch (...) {
+    reporter.outcome().failed = true;
     try {
       on_failure();
     } catch (...) {
@@ -38,6 +42,13 @@ void RunGuarded(RunContext& ctx, const std::function<void(Reporter&)>& body,
   } catch (...) {
     // Closing only frees handles and memory; nothing to tell the user.
   }
+  return std::move(reporter.outcome());
+}
+
+std::string NoRecordsCause(const params::ParameterSet& p) {
+  if (p.FilterStr.empty()) return "the table " + p.Tablename + " has no record";
+  return "no record of the table " + p.Tablename + " passes the filter " +
+         text::QuoteForMessage(p.FilterStr);
 }
 
 }  // namespace lkrva::runs

@@ -1,11 +1,16 @@
 // The single-depth run.
 #include "runs/single_depth_run.hpp"
 
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include "data/statements.hpp"
 #include "runs/fill_pass.hpp"
 #include "runs/periodic_commit.hpp"
 #include "runs/run_guard.hpp"
 #include "runs/station_loading.hpp"
+#include "text/number_text.hpp"
 #include "trajectory/walker.hpp"
 
 namespace lkrva::runs {
@@ -14,16 +19,22 @@ namespace {
 
 std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Reporter& reporter) {
   data::DataState& data = ctx.data;
+  RunOutcome& outcome = reporter.outcome();
   data::OpenConnection(data, ctx.params.ADOConString);
   std::vector<trajectory::Reading> readings;
   {
     PeriodicCommit commit(*data.ADOConn);
-    data::OpenMainQuery(data.MainQuery.get(), ctx.params, reporter.AsMessageBox());
+    // The fill pass's posts are all this run writes.
+    commit.OnCommitted([&](std::size_t posts) { outcome.readings_filled = posts; });
+    data::OpenMainQuery(data.MainQuery.get(), ctx.params, reporter.AsMessageBox(),
+                        reporter.AsCause());
     if (!data.MainQuery->Active()) return std::nullopt;  // already told
     const std::vector<FilledReading> filled = FillMissingReadings(ctx, commit);
     commit.Finish();
+    outcome.records = static_cast<std::size_t>(data.MainQuery->RecordCount());
     if (data.MainQuery->RecordCount() < 1) {
-      reporter.Show(texts::kNoRecords, texts::kErrorTitle, ui::kIconError);
+      reporter.Fail(NoRecordsCause(ctx.params), texts::kNoRecords, texts::kErrorTitle,
+                    ui::kIconError);
       return std::nullopt;
     }
     LoadStations(*data.MainQuery, ctx.params, filled, ctx.stations, &readings);
@@ -39,7 +50,9 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
     }
   }
   if (target == 0) {
-    reporter.Show(texts::kDepthNotFound, texts::kNoticeTitle, ui::kIconWarning);
+    reporter.Fail("no station has the depth " + text::FormatNumber(JS, '.') + " exactly (of the " +
+                      std::to_string(s.size() - 1) + " stations read)",
+                  texts::kDepthNotFound, texts::kNoticeTitle, ui::kIconWarning);
     return std::nullopt;
   }
   trajectory::TrajectoryWalker walk(s, gtdjs);
@@ -76,11 +89,13 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
 
 }  // namespace
 
-std::optional<StationResult> RunSingleDepth(RunContext& ctx, double JS, double gtdjs) noexcept {
+std::optional<StationResult> RunSingleDepth(RunContext& ctx, double JS, double gtdjs,
+                                            RunOutcome* outcome) noexcept {
   std::optional<StationResult> result;
-  RunGuarded(
+  RunOutcome o = RunGuarded(
       ctx, [&](Reporter& reporter) { result = Run(ctx, JS, gtdjs, reporter); },
       [&] { result.reset(); });
+  if (outcome != nullptr) *outcome = std::move(o);
   return result;
 }
 

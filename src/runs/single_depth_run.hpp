@@ -25,6 +25,9 @@ struct StationResult {
 /// (also when one of the station's results is not a finite number, an
 /// overflow); the user has been told in each case. Writes nothing but the
 /// fill pass's pairs; leaves the station arrays loaded. Never raises.
-std::optional<StationResult> RunSingleDepth(RunContext& ctx, double JS, double gtdjs) noexcept;
+/// `outcome`, when given, receives what the run came to (a station not
+/// found is a failure).
+std::optional<StationResult> RunSingleDepth(RunContext& ctx, double JS, double gtdjs,
+                                            RunOutcome* outcome = nullptr) noexcept;
 
 }  // namespace lkrva::runs

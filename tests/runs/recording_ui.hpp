@@ -14,6 +14,7 @@ namespace lkrva::runs::testing {
 struct Message {
   std::string text, title;
   std::uint32_t icon;
+  std::string cause;  ///< the cause handed over before this message, if any
 };
 
 struct ProgressLog {
@@ -22,6 +23,7 @@ struct ProgressLog {
   std::string finished;
   bool closed = false;
   bool open_at_message = false;  ///< the window was on screen when a message came
+  int steps_at_message = -1;     ///< where the bar stood when a message came
 };
 
 class RecordingUi final : public ui::UserInterface {
@@ -31,8 +33,16 @@ class RecordingUi final : public ui::UserInterface {
     return std::nullopt;
   }
   void ShowMessage(const std::string& text, const std::string& title, std::uint32_t icon) override {
-    messages.push_back({text, title, icon});
-    if (!progress.empty() && !progress.back().closed) progress.back().open_at_message = true;
+    messages.push_back({text, title, icon, pending_cause_});
+    pending_cause_.clear();
+    if (!progress.empty() && !progress.back().closed) {
+      progress.back().open_at_message = true;
+      progress.back().steps_at_message = progress.back().steps;
+    }
+  }
+  void RunFailed(const std::string& cause) override {
+    causes.push_back(cause);
+    pending_cause_ = cause;
   }
   std::unique_ptr<ui::ProgressDisplay> ShowProgress(std::int32_t maximum) override {
     progress.push_back({});
@@ -42,8 +52,10 @@ class RecordingUi final : public ui::UserInterface {
 
   std::vector<Message> messages;
   std::vector<ProgressLog> progress;
+  std::vector<std::string> causes;
 
  private:
+  std::string pending_cause_;
   class Display final : public ui::ProgressDisplay {
    public:
     Display(RecordingUi& ui, std::size_t index) : ui_(ui), index_(index) {}

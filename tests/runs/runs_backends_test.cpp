@@ -136,6 +136,48 @@ TEST_P(RunsOnBackend, records_above_a_result_that_is_not_finite_keep_their_resul
   }
 }
 
+// A record that refuses its results: the warning comes with the bar at that
+// record, and records above it hold their results, whether the results go
+// one by one (SQLite) or in batches (through ODBC), where the batch that
+// holds the record fails only when it is sent, at the end.
+TEST_P(RunsOnBackend, a_refused_record_stops_the_bar_and_the_results_at_itself) {
+  Exec("CREATE TABLE " + table_ +
+       " (id INTEGER PRIMARY KEY, JS DOUBLE PRECISION, JXJ DOUBLE PRECISION, FWJ DOUBLE PRECISION,"
+       " CZJS DOUBLE PRECISION CHECK (JS <> 700 OR CZJS IS NULL), X DOUBLE PRECISION,"
+       " Y DOUBLE PRECISION, BHFW DOUBLE PRECISION, BHJ DOUBLE PRECISION, JYQL DOUBLE PRECISION)");
+  std::string rows;
+  for (int id = 1; id <= 20; ++id) {
+    if (!rows.empty()) rows += ", ";
+    rows += "(" + std::to_string(id) + ", " + std::to_string(id * 100) + ", " +
+            std::to_string(id % 7) + ", 40)";
+  }
+  Exec("INSERT INTO " + table_ + " (id, JS, JXJ, FWJ) VALUES " + rows);
+  const params::ParameterSet p = testing::PinyinParameters(cs_, table_, 0);
+  trajectory::StationArrays stations;
+  data::DataState data;
+  testing::RecordingUi ui;
+  RunContext ctx{p, stations, data, ui};
+  const RunOutcome outcome = RunWholeTable(ctx, 30);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "数据表中的数据填写不正确，计算的值超出实际的范围,请检查后重新计算。");
+  EXPECT_FALSE(ui.messages[0].cause.empty());
+  ASSERT_EQ(ui.progress.size(), 1u);
+  EXPECT_EQ(ui.progress[0].maximum, 20);
+  EXPECT_EQ(ui.progress[0].steps_at_message, 7);
+  EXPECT_TRUE(ui.progress[0].closed);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.records, 20u);
+  EXPECT_EQ(outcome.results_written, 6u);
+
+  std::unique_ptr<data::Database> db = Connect();
+  data::Query q(*db);
+  q.Open("SELECT * FROM " + table_ + " ORDER BY id");
+  for (int id = 1; id <= 20; ++id, q.Next()) {
+    EXPECT_EQ(q.FieldByName("CZJS").IsNull(), id >= 7) << id;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(backends, RunsOnBackend, ::testing::ValuesIn(data::testing::AllBackends()),
                          data::testing::BackendName);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,14 +36,15 @@ struct Module {
   trajectory::StationArrays stations;
   data::DataState data;
   RecordingUi ui;
+  RunOutcome outcome;  ///< of the last run
   RunContext Context() { return {params, stations, data, ui}; }
   void Table(double gtdjs = 30) {
     RunContext ctx = Context();
-    RunWholeTable(ctx, gtdjs);
+    outcome = RunWholeTable(ctx, gtdjs);
   }
   std::optional<StationResult> Record(double js, double gtdjs = 30) {
     RunContext ctx = Context();
-    return RunSingleDepth(ctx, js, gtdjs);
+    return RunSingleDepth(ctx, js, gtdjs, &outcome);
   }
 };
 
@@ -181,6 +184,87 @@ TEST(whole_table_run, failing_write_back_keeps_earlier_records_and_stops) {
   for (int i = 3; i < 5; ++i) EXPECT_EQ(*rows[i].CZJS, -1) << i;
 }
 
+// Every failure keeps the message the user has always seen, hands its own
+// cause to the host first, and says what stays in the table: records 1 to
+// k - 1 hold results, and the filled readings.
+TEST(whole_table_run, a_failure_tells_its_cause_and_what_the_table_holds) {
+  struct Case {
+    const char* name;
+    std::function<void(SurveyDb&, params::ParameterSet&)> make;
+    const char* message;
+    const char* cause;  // a part of it
+    std::size_t records, results_written, readings_filled;
+    int steps_at_message;  // -1: no progress shown
+  };
+  const Case cases[] = {
+      {"a misspelt table", [](SurveyDb&, params::ParameterSet& p) { p.Tablename = "survy"; },
+       "数据初始化失败！", "no such table: survy", 0, 0, 0, -1},
+      {"a misspelt depth column", [](SurveyDb&, params::ParameterSet& p) { p.JS = "JSS"; },
+       "数据初始化失败！", "no such column: JSS", 0, 0, 0, -1},
+      {"a filter the database refuses",
+       [](SurveyDb&, params::ParameterSet& p) { p.FilterStr = "hole = 'A'"; }, "数据初始化失败！",
+       "no such column: hole", 0, 0, 0, -1},
+      {"an empty table", [](SurveyDb& db, params::ParameterSet&) { db.Exec("delete from survey"); },
+       "数据初始化失败！", "the table survey has no record", 0, 0, 0, -1},
+      {"a filter that passes no record",
+       [](SurveyDb&, params::ParameterSet& p) { p.FilterStr = "JS > 5000"; }, "数据初始化失败！",
+       "no record of the table survey passes the filter \"JS > 5000\"", 0, 0, 0, -1},
+      {"a missing result column", [](SurveyDb&, params::ParameterSet& p) { p.X = "XX"; },
+       "数据表中的数据填写不正确，计算的值超出实际的范围,请检查后重新计算。", "XX", 6, 0, 2, 1},
+      {"a record that refuses its results",
+       [](SurveyDb& db, params::ParameterSet&) {
+         db.Exec(
+             "create trigger refuse before update of CZJS on survey when new.JS = 400 "
+             "begin select raise(abort, 'value out of range'); end");
+       },
+       "数据表中的数据填写不正确，计算的值超出实际的范围,请检查后重新计算。", "value out of range",
+       6, 3, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurveyDb db("failures");
+    for (int i = 1; i <= 6; ++i)
+      db.Add(100.0 * i, i == 2 || i == 5 ? std::nullopt : std::optional<double>(i), 10);
+    Module m(PinyinParameters(db));
+    c.make(db, m.params);
+    m.Table();
+    ASSERT_EQ(m.ui.messages.size(), 1u);
+    EXPECT_EQ(m.ui.messages[0].text, c.message);
+    ASSERT_EQ(m.ui.causes.size(), 1u);
+    EXPECT_NE(m.ui.causes[0].find(c.cause), std::string::npos) << m.ui.causes[0];
+    EXPECT_EQ(m.ui.messages[0].cause, m.ui.causes[0]);  // told just before the box
+    EXPECT_TRUE(m.outcome.failed);
+    EXPECT_EQ(m.outcome.cause, m.ui.causes[0]);
+    EXPECT_EQ(m.outcome.records, c.records);
+    EXPECT_EQ(m.outcome.results_written, c.results_written);
+    EXPECT_EQ(m.outcome.readings_filled, c.readings_filled);
+    if (c.steps_at_message < 0) {
+      EXPECT_TRUE(m.ui.progress.empty());
+    } else {
+      ASSERT_EQ(m.ui.progress.size(), 1u);
+      EXPECT_EQ(m.ui.progress[0].steps_at_message, c.steps_at_message);
+    }
+    std::size_t holding = 0;
+    for (const Row& r : db.Rows()) holding += r.CZJS ? 1 : 0;
+    EXPECT_EQ(holding, c.results_written);
+  }
+}
+
+TEST(whole_table_run, a_complete_run_reports_every_record_and_no_cause) {
+  SurveyDb db("complete");
+  for (int i = 1; i <= 4; ++i)
+    db.Add(100.0 * i, i == 3 ? std::nullopt : std::optional<double>(i), 10);
+  Module m(PinyinParameters(db));
+  m.Table();
+  EXPECT_TRUE(m.ui.messages.empty());
+  EXPECT_TRUE(m.ui.causes.empty());
+  EXPECT_FALSE(m.outcome.failed);
+  EXPECT_EQ(m.outcome.cause, "");
+  EXPECT_EQ(m.outcome.records, 4u);
+  EXPECT_EQ(m.outcome.results_written, 4u);
+  EXPECT_EQ(m.outcome.readings_filled, 1u);
+}
+
 /// Surveys in depth order whose results stop being finite numbers at
 /// record `station`, with the cause the user is told.
 struct Overflowing {
@@ -243,7 +327,11 @@ TEST(whole_table_run, result_that_is_not_finite_fails_the_run_at_its_record) {
     EXPECT_EQ(m.ui.messages[0].text, std::string("计算失败：") + c.cause);
     EXPECT_EQ(m.ui.messages[0].title, "错误");
     EXPECT_EQ(m.ui.messages[0].icon, 0x10u);
+    EXPECT_EQ(m.ui.messages[0].cause, c.cause);
+    EXPECT_EQ(m.outcome.cause, c.cause);
+    EXPECT_EQ(m.outcome.results_written, c.station - 1);
     ASSERT_EQ(m.ui.progress.size(), 1u);
+    EXPECT_EQ(m.ui.progress[0].steps, static_cast<int>(c.station));  // closed before the box
     EXPECT_TRUE(m.ui.progress[0].closed);
     EXPECT_EQ(m.ui.progress[0].finished, "");
     EXPECT_FALSE(m.data.ADOConn);
@@ -311,19 +399,22 @@ TEST(single_depth_run, only_the_stations_own_results_count) {
 TEST(fill_pass, incomplete_records_in_a_row_and_the_stations_see_them) {
   SurveyDb db("fill");
   db.Add(100, 10, 350);
-  db.Add(150, std::nullopt, 20);  // an inclination but no azimuth
+  db.Add(150, std::nullopt, 20);  // an azimuth but no inclination
   db.Add(200, 14, std::nullopt);
   db.Add(300, 20, 10);
   Module m(PinyinParameters(db));
   m.Table();
   EXPECT_TRUE(m.ui.messages.empty());
   const std::vector<Row> rows = db.Rows();
-  // 150: between 100 and 300, along the shorter arc across north.
+  // Only the missing reading is filled; the measured one stays. (Both were
+  // once replaced by the interpolated pair, 355 at 150 and 15 at 200, which
+  // this test asserted.)
+  // 150: the inclination between 100 and 300.
   EXPECT_NEAR(*rows[1].JXJ, 10 + 10 * 50.0 / 200, 1e-12);
-  EXPECT_NEAR(*rows[1].FWJ, 355, 1e-12);
-  // 200: between the record just filled and 300.
-  EXPECT_NEAR(*rows[2].JXJ, 12.5 + 7.5 * 50 / 150, 1e-12);
-  EXPECT_EQ(*rows[2].FWJ, 0);  // 355 + 15·50/150 = 360, brought into [0, 360)
+  EXPECT_EQ(*rows[1].FWJ, 20);
+  // 200: the azimuth between the record just completed and 300.
+  EXPECT_EQ(*rows[2].JXJ, 14);
+  EXPECT_NEAR(*rows[2].FWJ, 20 - 10 * 50.0 / 150, 1e-12);
   // The results of this very run use the filled readings.
   Module again(PinyinParameters(db));
   again.Table();
@@ -421,6 +512,10 @@ TEST(single_depth_run, no_station_at_that_depth_and_no_records) {
   EXPECT_EQ(m.ui.messages[0].text, "未找到该井深的测点！");
   EXPECT_EQ(m.ui.messages[0].title, "提示");
   EXPECT_EQ(m.ui.messages[0].icon, 0x30u);
+  EXPECT_EQ(m.ui.messages[1].cause,
+            "no station has the depth 150 exactly (of the 1 stations read)");
+  EXPECT_TRUE(m.outcome.failed);
+  EXPECT_EQ(m.outcome.records, 1u);
 
   SurveyDb empty("norecords");
   Module n(PinyinParameters(empty));
@@ -428,6 +523,22 @@ TEST(single_depth_run, no_station_at_that_depth_and_no_records) {
   ASSERT_EQ(n.ui.messages.size(), 1u);
   EXPECT_EQ(n.ui.messages[0].text, "数据初始化失败！");
   EXPECT_EQ(n.ui.messages[0].title, "错误");
+  EXPECT_EQ(n.ui.messages[0].cause, "the table survey has no record");
+  EXPECT_TRUE(n.outcome.failed);
+}
+
+TEST(single_depth_run, reports_the_readings_it_filled) {
+  SurveyDb db("recordfills");
+  db.Add(100, 1, 1);
+  db.Add(200, std::nullopt, 2);
+  db.Add(300, 3, 3);
+  Module m(PinyinParameters(db));
+  ASSERT_TRUE(m.Record(300));
+  EXPECT_FALSE(m.outcome.failed);
+  EXPECT_EQ(m.outcome.records, 3u);
+  EXPECT_EQ(m.outcome.results_written, 0u);
+  EXPECT_EQ(m.outcome.readings_filled, 1u);
+  EXPECT_TRUE(m.ui.causes.empty());
 }
 
 TEST(single_depth_run, first_record_and_readings_when_the_text_finds_no_record) {
