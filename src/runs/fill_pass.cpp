@@ -34,13 +34,18 @@ trajectory::Reading InterpolateReading(RunContext& ctx, double d) {
   // the records exactly as it picked the main query's. LKRVA's own filter
   // evaluator would not (a blank-padded CHAR column, LIKE's letter case),
   // and then a neighbour could go unseen, or come from another well.
+  //
+  // Every record at the depth is looked at, not only the first: records of
+  // equal depth come in whatever order the database gives, and a complete
+  // one must lend its readings whether it comes first or not.
   data::RunQuery(data::RecordStatement(p, d), lookup);
-  if (!lookup->Eof() && !lookup->FieldByName(p.JXJ).IsEmptyText() &&
-      !lookup->FieldByName(p.FWJ).IsEmptyText()) {
-    const trajectory::Reading same{lookup->FieldByName(p.JXJ).AsDouble(),
-                                   lookup->FieldByName(p.FWJ).AsDouble()};
-    lookup->Close();
-    return same;
+  for (; !lookup->Eof(); lookup->Next()) {
+    if (!lookup->FieldByName(p.JXJ).IsEmptyText() && !lookup->FieldByName(p.FWJ).IsEmptyText()) {
+      const trajectory::Reading same{lookup->FieldByName(p.JXJ).AsDouble(),
+                                     lookup->FieldByName(p.FWJ).AsDouble()};
+      lookup->Close();
+      return same;
+    }
   }
   data::RunQuery(data::UpperNeighbourStatement(p, d), lookup);
   const std::optional<trajectory::Neighbour> upper = NeighbourOf(ctx, *lookup);
@@ -54,29 +59,30 @@ std::vector<FilledReading> FillMissingReadings(RunContext& ctx, PeriodicCommit& 
   const params::ParameterSet& p = ctx.params;
   const char separator = text::RegionalDecimalSeparator();
   data::Query& main = *ctx.data.MainQuery;
-  data::Query* update = ctx.data.UpdateQuery.get();
   std::vector<FilledReading> filled;
 
   main.First();
   for (std::size_t record = 0; !main.Eof(); main.Next(), ++record) {
-    if (!main.FieldByName(p.JXJ).IsEmptyText() && !main.FieldByName(p.FWJ).IsEmptyText()) {
-      continue;
-    }
+    const bool has_inclination = !main.FieldByName(p.JXJ).IsEmptyText();
+    const bool has_azimuth = !main.FieldByName(p.FWJ).IsEmptyText();
+    if (has_inclination && has_azimuth) continue;
     const double d = main.FieldByName(p.JS).AsDouble();
     const trajectory::Reading r = InterpolateReading(ctx, d);
 
-    data::RunQuery(data::RecordStatement(p, d), update);
-    data::Query& target = update->Eof() ? main : *update;
+    // The record itself takes the write, found by its key (SQLite: its
+    // rowid), not whichever record the per-record statement returns first:
+    // that may be a complete record of the same depth, and this one would
+    // keep its gap while the run computed with readings the table lacks.
+    // Only the missing reading is written; a measured one is never replaced.
     commit.Writing();
-    target.Edit();
-    target.FieldByName(p.JXJ).SetText(text::FormatNumber(r.JXJ, separator));
-    target.FieldByName(p.FWJ).SetText(text::FormatNumber(r.FWJ, separator));
-    target.Post();
-    update->Close();
+    main.Edit();
+    if (!has_inclination) main.FieldByName(p.JXJ).SetText(text::FormatNumber(r.JXJ, separator));
+    if (!has_azimuth) main.FieldByName(p.FWJ).SetText(text::FormatNumber(r.FWJ, separator));
+    main.Post();
     commit.Due();
+    // The main query's record is now the record as written.
     filled.push_back(
-        {record,
-         {text::AsWrittenNumber(r.JXJ, separator), text::AsWrittenNumber(r.FWJ, separator)}});
+        {record, {main.FieldByName(p.JXJ).AsDouble(), main.FieldByName(p.FWJ).AsDouble()}});
   }
   return filled;
 }

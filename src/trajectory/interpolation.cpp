@@ -96,8 +96,9 @@ std::size_t FillMissingReadings(std::span<PartialRecord> rows, double (*as_store
         }
         reading = InterpolateBetween(row.JS, above, below);
       }
-      row.JXJ = as_stored ? as_stored(reading.JXJ) : reading.JXJ;
-      row.FWJ = as_stored ? as_stored(reading.FWJ) : reading.FWJ;
+      // Only the missing reading: a measured one is never replaced.
+      if (!row.JXJ) row.JXJ = as_stored ? as_stored(reading.JXJ) : reading.JXJ;
+      if (!row.FWJ) row.FWJ = as_stored ? as_stored(reading.FWJ) : reading.FWJ;
       ++filled;
     }
     if (!at_depth) at_depth = Neighbour{row.JS, *row.JXJ, *row.FWJ};

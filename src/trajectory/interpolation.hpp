@@ -38,16 +38,19 @@ struct PartialRecord {
   bool complete() const { return JXJ.has_value() && FWJ.has_value(); }
 };
 
-/// Gives every incomplete row both readings anew, visiting rows by ascending
-/// depth (rows of equal depth in their given order); a row filled earlier
-/// counts as complete for the rows after it. A complete row at the very same
-/// depth lends its readings. Returns the number of rows filled. Cost:
-/// O(n log n) for n rows.
+/// Completes every incomplete row, visiting rows by ascending depth (rows of
+/// equal depth in their given order): the missing reading is filled, a
+/// present one stays as measured. A row filled earlier counts as complete
+/// for the rows after it. The first complete row at the very same depth
+/// lends its readings, whether it comes before or after the incomplete one;
+/// without one, the readings are interpolated between the nearest complete
+/// rows above and below (InterpolateBetween). Returns the number of rows
+/// filled. Cost: O(n log n) for n rows.
 ///
 /// `as_stored`, when given, maps each filled reading to the value it has
 /// once stored (say, written as text and read back); filled rows keep that
-/// value and lend it to the rows after them, as they would when every pair
-/// is written to a table before the next row is looked at.
+/// value and lend it to the rows after them, as they would when every
+/// reading is written to a table before the next row is looked at.
 std::size_t FillMissingReadings(std::span<PartialRecord> rows,
                                 double (*as_stored)(double) = nullptr);
 

@@ -9,6 +9,17 @@ add_test(NAME cli.table_matches_compute
 set_tests_properties(cli.table_matches_compute PROPERTIES
   PASS_REGULAR_EXPRESSION "table, export, compute and record agree")
 
+# Two records at one depth, one of them without readings, in either order:
+# the complete one lends its readings to the other, in the table as in
+# compute.
+foreach(order complete-first incomplete-first)
+  add_test(NAME cli.table_matches_compute_twin_depths_${order}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/table-matches-compute.sh ${LKRVA}
+            ${FIXTURES}/twin-depths-${order}.csv ${work}/twin-depths-${order})
+  set_tests_properties(cli.table_matches_compute_twin_depths_${order} PROPERTIES
+    PASS_REGULAR_EXPRESSION "table, export, compute and record agree")
+endforeach()
+
 add_test(NAME cli.demo COMMAND ${LKRVA} demo --dir ${work}/demo)
 set_tests_properties(cli.demo PROPERTIES PASS_REGULAR_EXPRESSION
   "Imported 79 stations.*6 with a reading removed.*Everything is in .*trajectory.svg")
@@ -41,11 +52,14 @@ set_tests_properties(cli.demo cli.plot_csv PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/plot/lsan.supp")
 
 # table's summary: the stations, the records filled, the deepest station.
+# (The deepest station moved when the fill pass stopped replacing a
+# measured reading of a half-complete record: 200 keeps its inclination
+# 2.5, 350 its azimuth 30.)
 add_test(NAME cli.table_summary
   COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && : > \"$2/s.sqlite\" && \"$0\" import \"$1\" --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --create >/dev/null && \"$0\" table --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --declination 0 --quiet"
           ${LKRVA} ${FIXTURES}/missing-readings.csv ${work}/summary)
 set_tests_properties(cli.table_summary PROPERTIES PASS_REGULAR_EXPRESSION
-  "computed 8 stations in [0-9.]+ s; filled the readings of 3 records\ndeepest station: JS=1100  CZJS=1066.90472394182  X=193.149580273637  Y=83.1432557812159  closure BHJ=210.284477177425 at BHFW=23.289966260544  JYQL=0.668910430161064\n")
+  "computed 8 stations in [0-9.]+ s; filled the readings of 3 records\ndeepest station: JS=1100  CZJS=1067.07922547517  X=191.711264885521  Y=81.1698100196732  closure BHJ=208.186808281976 at BHFW=22.9476118202441  JYQL=0.668910430161064\n")
 # A run the server reports as failed (no such table) exits 1, told once.
 add_test(NAME cli.table_failed_run_exits_1
   COMMAND sh -c "\"$0\" table --connection \"Provider=SQLite;Data Source=$1/s.sqlite\" --table nosuch --declination 0 2>&1; test $? -eq 1"
