@@ -405,6 +405,56 @@ LKRVA_EXTERN_C LKRVA_API uint32_t LKRVA_SysStringLen(BSTR text);
  * NULL removes them. E_INVALIDARG when the version is unknown (0). */
 LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetUiCallbacks(const LKRVA_UiCallbacks* callbacks);
 
+/* What the last run of the process (mathtable or mathrecord, whichever
+ * ended last) came to: whether it failed, why, and what it left in the
+ * table. The runs tell the user through message boxes only; a host asks
+ * here, after the call returned, to act on the outcome (an exit code, a
+ * log) whatever user interface showed the boxes. */
+#define LKRVA_RUN_REPORT_VERSION 1
+/* Bytes of the cause, its NUL included; a longer cause is cut at a whole
+ * UTF-8 character. */
+#define LKRVA_RUN_CAUSE_SIZE 1024
+
+enum LKRVA_RunEnd {
+  LKRVA_RUN_NONE = 0,      /* no run has ended in this process yet */
+  LKRVA_RUN_COMPLETED = 1, /* mathtable wrote every record; mathrecord handed its station back */
+  LKRVA_RUN_FAILED = 2     /* the run stopped and told the user so; cause says why */
+};
+
+typedef struct LKRVA_RunReport {
+  /* Set by the host before the call: LKRVA_RUN_REPORT_VERSION of its header.
+   * Later versions only append members; the server fills those it knows. */
+  uint32_t version;
+  /* LKRVA_RunEnd. */
+  int32_t end;
+  /* The survey records the run read (those passing the filter); 0 when it
+   * read none. */
+  int64_t records;
+  /* mathtable: records 1 to results_written, in ascending depth, hold this
+   * run's results and are committed; the others keep what they held.
+   * mathrecord writes no results: 0. */
+  int64_t results_written;
+  /* Records whose missing readings the run filled, committed. */
+  int64_t readings_filled;
+  /* LKRVA_RUN_FAILED: the failure's own text, UTF-8, in English (what the
+   * database said, the missing column, the station that overflowed); the
+   * message box showed the server's fixed text. Otherwise empty. */
+  char cause[LKRVA_RUN_CAUSE_SIZE];
+} LKRVA_RunReport;
+
+/* Fills *report with the last run's outcome. E_POINTER for NULL,
+ * E_INVALIDARG for version 0; S_OK otherwise. Any thread, any time; a run
+ * still going is not yet reported. */
+LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_GetRunReport(LKRVA_RunReport* report);
+
+/* The entry the declination prompt of transparameter offers, all selected,
+ * so that OK (Enter) accepts it: UTF-8, cut to LKRVA_UI_MAX_ENTRY_CHARS
+ * characters. It holds for every later transparameter of the process, in
+ * windows, on the terminal and as the host callback's default_text; NULL
+ * gives back the usual "0". A host that knows the declination it wants
+ * offers it here and still lets the user see and confirm it. */
+LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetDeclinationEntry(const char* entry);
+
 /* Function-pointer types for hosts that resolve the exports with dlsym(). */
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllGetClassObjectFn)(REFCLSID, REFIID, void**);
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllCanUnloadNowFn)(void);
@@ -415,5 +465,7 @@ typedef BSTR (*LKRVA_SysAllocStringLenFn)(const OLECHAR*, uint32_t);
 typedef void (*LKRVA_SysFreeStringFn)(BSTR);
 typedef uint32_t (*LKRVA_SysStringLenFn)(BSTR);
 typedef HRESULT (*LKRVA_SetUiCallbacksFn)(const LKRVA_UiCallbacks*);
+typedef HRESULT (*LKRVA_GetRunReportFn)(LKRVA_RunReport*);
+typedef HRESULT (*LKRVA_SetDeclinationEntryFn)(const char*);
 
 #endif /* LKRVA_LKRVA_H */

@@ -1,10 +1,14 @@
 // The functions liblkrva.so exports to hosts: class objects, registration, BSTRs, UI callbacks.
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "com/bstr.hpp"
 #include "lkrva/lkrva.h"
 #include "server/class_factory.hpp"
+#include "server/parameter_prompt.hpp"
+#include "server/run_report.hpp"
 #include "typelib/lkrva_identities.hpp"
 #include "typelib/module_registration.hpp"
 #include "ui/host_ui.hpp"
@@ -55,6 +59,22 @@ LKRVA_API HRESULT LKRVA_SetUiCallbacks(const LKRVA_UiCallbacks* callbacks) {
     return S_OK;
   } catch (const std::invalid_argument&) {
     return E_INVALIDARG;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+LKRVA_API HRESULT LKRVA_GetRunReport(LKRVA_RunReport* report) {
+  return lkrva::server::FillRunReport(report);
+}
+
+LKRVA_API HRESULT LKRVA_SetDeclinationEntry(const char* entry) {
+  try {
+    lkrva::server::SetDeclinationEntry(entry != nullptr ? std::optional<std::string>(entry)
+                                                        : std::nullopt);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   } catch (...) {
     return E_UNEXPECTED;
   }

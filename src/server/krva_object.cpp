@@ -73,7 +73,7 @@ HRESULT TKRVA::transparameter(BSTR ADOConString, BSTR Tablename, BSTR FilterStr,
     const auto ui = ui::ActiveUserInterface();
     const ParameterTexts texts{ADOConString, Tablename, FilterStr, JS, JXJ, FWJ,
                                CZJS,         BHJ,       BHFW,      X,  Y,   JYQL};
-    return AcceptParameters(*ui, State().params, texts) ? S_OK : S_FALSE;
+    return AcceptParameters(*ui, State().params, texts, DeclinationEntry()) ? S_OK : S_FALSE;
   } catch (...) {
     // Nothing crosses the interface; the set is unchanged.
     return E_FAIL;

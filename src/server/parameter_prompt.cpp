@@ -1,6 +1,7 @@
 // The declination prompt and the storing of the parameter set.
 #include "server/parameter_prompt.hpp"
 
+#include <mutex>
 #include <utility>
 
 #include "com/bstr.hpp"
@@ -14,11 +15,25 @@ namespace {
 
 std::string Convert(BSTR text) { return text::Utf16ToLocaleText(com::View(text)); }
 
+std::mutex g_entry_mutex;
+std::optional<std::string> g_entry;  // a host's choice
+
 }  // namespace
 
-bool AcceptParameters(ui::UserInterface& ui, params::ParameterSet& set,
-                      const ParameterTexts& texts) {
-  const auto entry = ui.InputQuery("系统提示", "请输入磁偏角：", "0");
+void SetDeclinationEntry(std::optional<std::string> entry) {
+  if (entry) entry = ui::TruncateChars(*entry, ui::kMaxEntryChars);
+  std::lock_guard lock(g_entry_mutex);
+  g_entry = std::move(entry);
+}
+
+std::string DeclinationEntry() {
+  std::lock_guard lock(g_entry_mutex);
+  return g_entry.value_or(kDeclinationEntry);
+}
+
+bool AcceptParameters(ui::UserInterface& ui, params::ParameterSet& set, const ParameterTexts& texts,
+                      const std::string& default_entry) {
+  const auto entry = ui.InputQuery("系统提示", "请输入磁偏角：", default_entry);
   if (!entry) return false;
   const auto declination = text::ParseNumber(*entry, text::RegionalDecimalSeparator());
   if (!declination) {

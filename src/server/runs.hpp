@@ -19,10 +19,12 @@ struct RecordOutputs {
 };
 
 /// Computes every station of the table and writes the results back,
-/// showing progress through `ui`. Tells the user of failures itself.
+/// showing progress through `ui`. Tells the user of failures itself and
+/// keeps the outcome as the run report (RecordRun).
 void RunWholeTable(ModuleState& state, ui::UserInterface& ui, double gtdjs);
 
-/// Computes down to the station at depth `JS`; true when it wrote the outputs.
+/// Computes down to the station at depth `JS`; true when it wrote the
+/// outputs. Keeps the outcome as the run report, as RunWholeTable does.
 bool RunSingleDepth(ModuleState& state, ui::UserInterface& ui, double JS, double gtdjs,
                     const RecordOutputs& outputs);
 

@@ -1,8 +1,11 @@
 // A host's view of liblkrva.so: factory, objects, aggregation, unload check, prompt.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -316,6 +319,90 @@ TEST_F(Host, runs_end_cleanly_and_write_nothing_yet) {
                           &out[7]),
             S_FALSE);
   for (double v : out) EXPECT_EQ(v, 7);
+  k->Release();
+}
+
+// A host learns how a run ended, and why it failed, whatever showed the
+// message: the failure callback hands the cause over just before the box,
+// and the run report has it after the call returned.
+TEST_F(Host, a_failed_run_hands_its_cause_over_and_reports_it) {
+  const std::string db =
+      ::testing::TempDir() + "lkrva-host-report-" + std::to_string(getpid()) + ".sqlite";
+  std::fclose(std::fopen(db.c_str(), "w"));  // an empty file is an empty database
+  const std::u16string cs = u"Provider=SQLite;Data Source=" + std::u16string(db.begin(), db.end());
+  IKRVA* k = NewObject();
+  ui.answers = {"0"};
+  Bstr con(cs.c_str()), table(u"survey"), js(u"JS"), jxj(u"JXJ"), fwj(u"FWJ"), czjs(u"CZJS"),
+      bhj(u"BHJ"), bhfw(u"BHFW"), x(u"X"), y(u"Y"), jyql(u"JYQL");
+  // The table "survey" is not there.
+  ASSERT_EQ(k->transparameter(con, table, nullptr, js, jxj, fwj, czjs, bhj, bhfw, x, y, jyql),
+            S_OK);
+  EXPECT_EQ(k->mathtable(30), S_OK);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "数据初始化失败！");
+  ASSERT_EQ(ui.causes.size(), 1u);
+  EXPECT_NE(ui.causes[0].find("no such table: survey"), std::string::npos) << ui.causes[0];
+  EXPECT_EQ(ui.messages[0].cause, ui.causes[0]);
+
+  LKRVA_RunReport report{};
+  report.version = LKRVA_RUN_REPORT_VERSION;
+  report.records = -1;
+  ASSERT_EQ(lib.GetRunReport(&report), S_OK);
+  EXPECT_EQ(report.version, static_cast<uint32_t>(LKRVA_RUN_REPORT_VERSION));
+  EXPECT_EQ(report.end, LKRVA_RUN_FAILED);
+  EXPECT_EQ(std::string(report.cause), ui.causes[0]);
+  EXPECT_EQ(report.records, 0);
+  EXPECT_EQ(report.results_written, 0);
+  EXPECT_EQ(report.readings_filled, 0);
+
+  // mathrecord ends the same way and is the last run now.
+  double out[8] = {};
+  EXPECT_EQ(k->mathrecord(100, 30, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6],
+                          &out[7]),
+            S_FALSE);
+  ASSERT_EQ(ui.causes.size(), 2u);
+  ASSERT_EQ(lib.GetRunReport(&report), S_OK);
+  EXPECT_EQ(report.end, LKRVA_RUN_FAILED);
+  EXPECT_EQ(std::string(report.cause), ui.causes[1]);
+
+  EXPECT_EQ(lib.GetRunReport(nullptr), E_POINTER);
+  report.version = 0;
+  EXPECT_EQ(lib.GetRunReport(&report), E_INVALIDARG);
+  k->Release();
+  std::remove(db.c_str());
+}
+
+TEST_F(Host, a_version_1_host_is_handed_no_cause) {
+  LKRVA_UiCallbacks cb = ui.Callbacks();
+  cb.version = 1;  // its struct ends before `failure`, whatever follows it
+  ASSERT_EQ(lib.SetUiCallbacks(&cb), S_OK);
+  IKRVA* k = NewObject();
+  ui.answers = {"0"};
+  ASSERT_EQ(Trans(k), S_OK);
+  EXPECT_EQ(k->mathtable(30), S_OK);
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_TRUE(ui.causes.empty());
+  LKRVA_RunReport report{};
+  report.version = LKRVA_RUN_REPORT_VERSION;
+  ASSERT_EQ(lib.GetRunReport(&report), S_OK);
+  EXPECT_EQ(report.end, LKRVA_RUN_FAILED);
+  EXPECT_STRNE(report.cause, "");  // asked for, it is there
+  k->Release();
+}
+
+TEST_F(Host, the_prompt_offers_the_entry_the_host_chose) {
+  IKRVA* k = NewObject();
+  ui.answers = {std::nullopt, std::nullopt, std::nullopt};
+  ASSERT_EQ(lib.SetDeclinationEntry("7"), S_OK);
+  EXPECT_EQ(Trans(k), S_FALSE);
+  ASSERT_EQ(lib.SetDeclinationEntry(std::string(300, '5').c_str()), S_OK);
+  EXPECT_EQ(Trans(k), S_FALSE);
+  ASSERT_EQ(lib.SetDeclinationEntry(nullptr), S_OK);
+  EXPECT_EQ(Trans(k), S_FALSE);
+  ASSERT_EQ(ui.prompts.size(), 3u);
+  EXPECT_EQ(ui.prompts[0].default_text, "7");
+  EXPECT_EQ(ui.prompts[1].default_text, std::string(255, '5'));
+  EXPECT_EQ(ui.prompts[2].default_text, "0");
   k->Release();
 }
 

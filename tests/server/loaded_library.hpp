@@ -20,6 +20,8 @@ struct LoadedLibrary {
   LKRVA_SysFreeStringFn SysFreeString;
   LKRVA_SysStringLenFn SysStringLen;
   LKRVA_SetUiCallbacksFn SetUiCallbacks;
+  LKRVA_GetRunReportFn GetRunReport;
+  LKRVA_SetDeclinationEntryFn SetDeclinationEntry;
   void* handle;
 
   static const LoadedLibrary& Get() {
@@ -46,6 +48,9 @@ struct LoadedLibrary {
     lib.SysFreeString = reinterpret_cast<LKRVA_SysFreeStringFn>(sym("LKRVA_SysFreeString"));
     lib.SysStringLen = reinterpret_cast<LKRVA_SysStringLenFn>(sym("LKRVA_SysStringLen"));
     lib.SetUiCallbacks = reinterpret_cast<LKRVA_SetUiCallbacksFn>(sym("LKRVA_SetUiCallbacks"));
+    lib.GetRunReport = reinterpret_cast<LKRVA_GetRunReportFn>(sym("LKRVA_GetRunReport"));
+    lib.SetDeclinationEntry =
+        reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry"));
     return lib;
   }
 };

@@ -22,15 +22,18 @@ struct ScriptedUi {
   struct Message {
     std::string text, title;
     std::uint32_t flags;
+    std::string cause;  ///< handed over by the failure callback just before, if any
   };
 
   std::deque<std::optional<std::string>> answers;
   std::vector<Prompt> prompts;
   std::vector<Message> messages;
+  std::vector<std::string> causes;
   std::function<void()> on_prompt;
   std::function<void()> on_message;
   /// Set before Callbacks() is called: progress events then reach the host.
   std::function<void()> on_progress;
+  std::string pending_cause;
 
   LKRVA_UiCallbacks Callbacks() {
     LKRVA_UiCallbacks cb{};
@@ -51,8 +54,14 @@ struct ScriptedUi {
     };
     cb.message_box = [](void* ctx, const char* text, const char* title, uint32_t flags) {
       auto& self = *static_cast<ScriptedUi*>(ctx);
-      self.messages.push_back({text, title, flags});
+      self.messages.push_back({text, title, flags, self.pending_cause});
+      self.pending_cause.clear();
       if (self.on_message) self.on_message();
+    };
+    cb.failure = [](void* ctx, const char* cause) {
+      auto& self = *static_cast<ScriptedUi*>(ctx);
+      self.causes.emplace_back(cause);
+      self.pending_cause = cause;
     };
     if (on_progress) {
       cb.progress = [](void* ctx, int, int32_t, const char*) {
