@@ -43,6 +43,8 @@ struct Library {
   LKRVA_SysAllocStringLenFn alloc;
   LKRVA_SysFreeStringFn free;
   LKRVA_SetUiCallbacksFn set_ui;
+  LKRVA_GetRunReportFn get_run_report;
+  LKRVA_SetDeclinationEntryFn set_declination_entry;
 
   static Library Load(const std::string& path) {
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -55,7 +57,9 @@ struct Library {
     return {reinterpret_cast<LKRVA_DllGetClassObjectFn>(sym("DllGetClassObject")),
             reinterpret_cast<LKRVA_SysAllocStringLenFn>(sym("LKRVA_SysAllocStringLen")),
             reinterpret_cast<LKRVA_SysFreeStringFn>(sym("LKRVA_SysFreeString")),
-            reinterpret_cast<LKRVA_SetUiCallbacksFn>(sym("LKRVA_SetUiCallbacks"))};
+            reinterpret_cast<LKRVA_SetUiCallbacksFn>(sym("LKRVA_SetUiCallbacks")),
+            reinterpret_cast<LKRVA_GetRunReportFn>(sym("LKRVA_GetRunReport")),
+            reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry"))};
   }
 };
 
@@ -177,7 +181,13 @@ class InstalledUi {
  public:
   InstalledUi(const Library& lib, const KrvaHostOptions& o)
       : lib_(lib), ui_(o.declination, o.quiet) {
-    if (o.gui) return;
+    if (o.gui) {
+      // The server's own dialog asks; it offers the declination given, all
+      // selected, so Enter accepts it.
+      if (o.declination && lib_.set_declination_entry(o.declination->c_str()) != S_OK)
+        throw std::runtime_error("the library refused the declination entry");
+      return;
+    }
     const LKRVA_UiCallbacks cb = ui_.Callbacks();
     if (lib_.set_ui(&cb) != S_OK) throw std::runtime_error("the library refused the callbacks");
     installed_ = true;
@@ -188,6 +198,8 @@ class InstalledUi {
   InstalledUi(const InstalledUi&) = delete;
   InstalledUi& operator=(const InstalledUi&) = delete;
   int messages() const { return ui_.messages(); }
+  /// Whether a message the tool printed contains `text`.
+  bool Shown(const std::string& text) const { return ui_.Shown(text); }
 
  private:
   const Library& lib_;
@@ -223,6 +235,27 @@ IKRVA* HandOver(Krva& made, const KrvaHostOptions& o) {
   }
 }
 
+/// How the last run of `lib` ended.
+LKRVA_RunReport RunReport(const Library& lib) {
+  LKRVA_RunReport report{};
+  report.version = LKRVA_RUN_REPORT_VERSION;
+  if (lib.get_run_report(&report) != S_OK)
+    throw std::runtime_error("the library gave no report of the run");
+  return report;
+}
+
+/// Whether the run failed; if so, says on standard error why, after the
+/// server's message (unless that message named the cause already), and what
+/// the run left in the table.
+bool TellIfFailed(const LKRVA_RunReport& r, const InstalledUi& ui) {
+  if (r.end != LKRVA_RUN_FAILED && ui.messages() == 0) return false;
+  const std::string cause = r.cause;
+  if (!cause.empty() && !ui.Shown(cause)) std::fprintf(stderr, "cause: %s\n", cause.c_str());
+  std::fprintf(stderr, "%s\n",
+               WhatTheRunLeft(r.records, r.results_written, r.readings_filled).c_str());
+  return true;
+}
+
 }  // namespace
 
 int RunTable(const KrvaHostOptions& options, std::FILE* out) {
@@ -240,7 +273,9 @@ int RunTable(const KrvaHostOptions& options, std::FILE* out) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   krva->Release();
-  if (ui.messages() > 0) return 1;
+  // Whatever user interface told of a failure (the windows of --gui too):
+  // exit 1 and no summary of results.
+  if (TellIfFailed(RunReport(made.lib), ui)) return 1;
   PrintSummary(names, before, seconds, out);
   return 0;
 }
@@ -260,6 +295,7 @@ int RunRecord(const KrvaHostOptions& options, std::FILE* out) {
   if (hr != S_OK) {
     std::fprintf(stderr, "lkrva: no results for depth %s\n",
                  text::FormatNumber(options.depth, '.').c_str());
+    TellIfFailed(RunReport(made.lib), ui);
     return 1;
   }
   if (options.csv) {

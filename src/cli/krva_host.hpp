@@ -21,8 +21,9 @@ struct KrvaHostOptions {
   bool quiet = false;  ///< no progress line
   bool csv = false;    ///< `record` only: the eight values as one CSV line under a header
   /// Leave the prompt, the messages and the progress to the server (windows
-  /// where there is a display); the exit code then cannot tell of a failed
-  /// run, which the user sees in its window.
+  /// where there is a display). The prompt offers `declination`, when given,
+  /// instead of "0". A failed run still exits 1, told by the server's run
+  /// report.
   bool gui = false;
 };
 
@@ -39,7 +40,9 @@ std::string BuiltLibraryPath();
 /// transparameter, then mathtable, then a summary on `out` (stations,
 /// filled readings, the deepest station, the time taken). 0 when the run
 /// was made; 1 when the declination was cancelled or refused or the run
-/// failed (the user has been told why).
+/// failed: the user has been told by the server's message, after which
+/// standard error gets the failure's cause ("cause: ...") and what the run
+/// left in the table, and there is no summary.
 /// Throws std::invalid_argument, before anything is loaded or opened, for
 /// an unknown column name or result columns that would overwrite the
 /// survey or each other (--columns), or a table name, column name or filter
@@ -50,7 +53,8 @@ int RunTable(const KrvaHostOptions& options, std::FILE* out);
 /// transparameter, then mathrecord; prints the eight results on `out`, each
 /// with its name, meaning and unit (or as CSV).
 /// 0 when they were written; 1 when the declination was not confirmed or no
-/// result came back. Throws as RunTable.
+/// result came back (then with the cause and what was left, as RunTable).
+/// Throws as RunTable.
 int RunRecord(const KrvaHostOptions& options, std::FILE* out);
 
 }  // namespace lkrva::cli

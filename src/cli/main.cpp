@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
       "table", "Compute every station of a survey table and write the results into it");
   table_cmd->footer(
       "Fills missing inclination/azimuth readings, then writes CZJS, X, Y, BHFW, BHJ and JYQL\n"
-      "into every record. Without --declination the declination is asked for.\n\n"
+      "into every record. Without --declination the declination is asked for.\n"
+      "A failed run exits 1 and says, after the server's message, its cause and which\n"
+      "records hold new results.\n\n"
       "Example:\n  lkrva table --connection \"Provider=SQLite;Data "
       "Source=lkrva-demo/survey.sqlite\" "
       "--table survey --declination -2.5");
@@ -94,7 +96,9 @@ int main(int argc, char** argv) {
     cmd->add_option("--columns", host.columns, kColumnsHelp);
     cmd->add_option("--gtdjs", host.gtdjs, "reference length of the curvature (default 30)");
     cmd->add_option("--declination", declination,
-                    "answer to the declination prompt; without it the prompt is shown");
+                    "answer to the declination prompt (with --gui: the prompt's entry, all "
+                    "selected); without it the first line of a piped standard input answers, "
+                    "else the prompt is shown");
     cmd->add_flag("--quiet", host.quiet, "no progress line");
     cmd->add_flag("--gui", host.gui,
                   "let the server show its windows (prompt, messages, progress) on the display");

@@ -1,7 +1,9 @@
 // Counting and reading back a computed survey table for the summary.
 #include "cli/table_summary.hpp"
 
+#include <cstddef>
 #include <exception>
+#include <string>
 
 #include "data/column_index.hpp"
 #include "data/database.hpp"
@@ -21,7 +23,31 @@ std::string FilterClause(const TableNames& n) {
 
 std::string Number(double v) { return text::FormatNumber(v, '.'); }
 
+/// 100000 as "100,000".
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return (n < 0 ? "-" : "") + digits;
+}
+
 }  // namespace
+
+std::string WhatTheRunLeft(long long records, long long results_written,
+                           long long readings_filled) {
+  std::string left;
+  if (results_written > 0) {
+    left =
+        "records 1–" + Grouped(results_written) + " of " + Grouped(records) + " hold new results";
+    if (results_written < records) left += "; the rest keep their old results";
+  }
+  if (readings_filled > 0) {
+    if (!left.empty()) left += "; ";
+    left += "the readings of " + Grouped(readings_filled) +
+            (readings_filled == 1 ? " record were filled" : " records were filled");
+    if (results_written == 0) left += "; nothing else was changed";
+  }
+  return left.empty() ? "no record was changed" : left;
+}
 
 std::optional<TableBefore> CountBeforeRun(const TableNames& n) {
   try {

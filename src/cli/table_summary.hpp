@@ -32,6 +32,12 @@ std::optional<TableBefore> CountBeforeRun(const TableNames& names);
 /// instead of seconds). Says nothing when the database cannot tell.
 void WarnIfDepthNotIndexed(const TableNames& names, std::FILE* err);
 
+/// What a failed run left in the table, as one line: "records 1–708 of
+/// 100,000 hold new results; the rest keep their old results; the readings
+/// of 12 records were filled", or "no record was changed". The counts are
+/// those of the server's run report (committed records only).
+std::string WhatTheRunLeft(long long records, long long results_written, long long readings_filled);
+
 /// Prints the summary: the counts and the deepest station's results as the
 /// table now holds them. Prints only what can be read.
 void PrintSummary(const TableNames& names, const std::optional<TableBefore>& before, double seconds,

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "ui/terminal_ui.hpp"
 
@@ -24,7 +25,16 @@ int ToolUi::InputQuery(void* context, const char* caption, const char* prompt,
                        const char* default_text, char* answer, size_t answer_size) {
   auto* self = static_cast<ToolUi*>(context);
   std::optional<std::string> entry = self->declination_;
-  if (!entry) {
+  if (!entry && isatty(STDIN_FILENO) == 0) {
+    // A pipe or a file answers with its first line; an empty one cancels.
+    try {
+      entry = ui::ReadAnswerLine(STDIN_FILENO);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "lkrva: standard input: %s\n", e.what());
+      return 0;
+    }
+    if (!entry) return 0;
+  } else if (!entry) {
     // Asked on the terminal, as the server itself would; without one the
     // prompt counts as cancelled.
     std::unique_ptr<ui::TerminalUi> terminal = ui::TerminalUi::Open();
@@ -40,7 +50,14 @@ int ToolUi::InputQuery(void* context, const char* caption, const char* prompt,
 void ToolUi::MessageBox(void* context, const char* text, const char* title, uint32_t) {
   auto* self = static_cast<ToolUi*>(context);
   ++self->messages_;
+  self->shown_.emplace_back(text);
   std::fprintf(stderr, "%s: %s\n", title, text);
+}
+
+bool ToolUi::Shown(const std::string& text) const {
+  for (const std::string& m : shown_)
+    if (m.find(text) != std::string::npos) return true;
+  return false;
 }
 
 void ToolUi::Progress(void* context, int event, int32_t value, const char* text) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lkrva/lkrva_ui.h"
 #include "ui/terminal_progress.hpp"
@@ -11,9 +12,11 @@
 namespace lkrva::cli {
 
 /// The callbacks the tool installs in the library it hosts: the declination
-/// from the command line or asked on the terminal, messages on standard
-/// error as "title: text" (and counted, so the tool can exit 1 after a run
-/// that failed), progress as a line on standard error unless quiet.
+/// from the command line, else the first line of standard input when that
+/// is no terminal (a pipe, a file), else asked on the terminal; messages on
+/// standard error as "title: text" (and counted, so the tool can exit 1
+/// after a run that failed), progress as a line on standard error unless
+/// quiet.
 class ToolUi {
  public:
   ToolUi(std::optional<std::string> declination, bool quiet)
@@ -24,6 +27,8 @@ class ToolUi {
 
   /// Messages shown so far (each one tells of a failure or a refusal).
   int messages() const { return messages_; }
+  /// Whether a message shown so far contains `text`.
+  bool Shown(const std::string& text) const;
 
  private:
   static int InputQuery(void* context, const char* caption, const char* prompt,
@@ -34,6 +39,7 @@ class ToolUi {
   std::optional<std::string> declination_;
   bool quiet_;
   int messages_ = 0;
+  std::vector<std::string> shown_;
   std::unique_ptr<ui::TerminalProgress> progress_;
 };
 
