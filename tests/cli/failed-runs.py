@@ -74,11 +74,14 @@ def run_in_terminal(args, out_path, err_path, keys=b"\r"):
     shows its entry in brackets."""
     pid, master = pty.fork()
     if pid == 0:
-        out = os.open(out_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-        err = os.open(err_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-        os.dup2(out, 1)
-        os.dup2(err, 2)
-        os.execve(args[0], args, environment())
+        try:
+            out = os.open(out_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+            err = os.open(err_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+            os.dup2(out, 1)
+            os.dup2(err, 2)
+            os.execve(args[0], args, environment())
+        finally:
+            os._exit(127)  # the tool could not be started
     screen = b""
     typed = False
     while True:
