@@ -59,7 +59,7 @@ add_test(NAME cli.table_summary
   COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && : > \"$2/s.sqlite\" && \"$0\" import \"$1\" --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --create >/dev/null && \"$0\" table --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --declination 0 --quiet"
           ${LKRVA} ${FIXTURES}/missing-readings.csv ${work}/summary)
 set_tests_properties(cli.table_summary PROPERTIES PASS_REGULAR_EXPRESSION
-  "computed 8 stations in [0-9.]+ s; filled the readings of 3 records\ndeepest station: JS=1100  CZJS=1067.07922547517  X=191.711264885521  Y=81.1698100196732  closure BHJ=208.186808281976 at BHFW=22.9476118202441  JYQL=0.668910430161064\n")
+  "computed 8 stations in [0-9.]+ s[;] filled the readings of 3 records\ndeepest station: JS=1100  CZJS=1067.07922547517  X=191.711264885521  Y=81.1698100196732  closure BHJ=208.186808281976 at BHFW=22.9476118202441  JYQL=0.668910430161064\n")
 # A run the server reports as failed (no such table) exits 1, told once.
 add_test(NAME cli.table_failed_run_exits_1
   COMMAND sh -c "\"$0\" table --connection \"Provider=SQLite;Data Source=$1/s.sqlite\" --table nosuch --declination 0 2>&1; test $? -eq 1"
@@ -74,7 +74,7 @@ add_test(NAME cli.table_overflow_exits_1
   COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && : > \"$2/s.sqlite\" && \"$0\" import \"$1\" --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --create >/dev/null && \"$0\" table --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey --declination 0 --quiet 2>&1; test $? -eq 1 && \"$0\" export --connection \"Provider=SQLite;Data Source=$2/s.sqlite\" --table survey"
           ${LKRVA} ${FIXTURES}/overflow.csv ${work}/overflow)
 set_tests_properties(cli.table_overflow_exits_1 PROPERTIES PASS_REGULAR_EXPRESSION
-  "错误: 计算失败：station 2 at depth 1\\.7E308: the vertical depth is not a finite number\nrecords 1–1 of 2 hold new results; the rest keep their old results\nJS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n-1\\.7E308,0,0,-1\\.7E308,0,0,0,0,0\n1\\.7E308,0,0,,,,,,\n$")
+  "错误: 计算失败：station 2 at depth 1\\.7E308: the vertical depth is not a finite number\nrecords 1–1 of 2 hold new results[;] the rest keep their old results\nJS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n-1\\.7E308,0,0,-1\\.7E308,0,0,0,0,0\n1\\.7E308,0,0,,,,,,\n$")
 
 # Parameters that would cost data are a usage error (exit 2) naming the
 # cause, before anything is opened: the database here does not even exist.
