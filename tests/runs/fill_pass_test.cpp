@@ -12,6 +12,7 @@
 
 #include "pinyin_parameters.hpp"
 #include "recording_ui.hpp"
+#include "run_module.hpp"
 #include "runs/single_depth_run.hpp"
 #include "runs/whole_table_run.hpp"
 #include "survey_db.hpp"
@@ -25,27 +26,10 @@
 namespace lkrva::runs {
 namespace {
 
+using testing::Module;
 using testing::RecordingUi;
 using testing::Row;
 using testing::SurveyDb;
-
-/// One process's module-wide state, for the runs to work on.
-struct Module {
-  explicit Module(params::ParameterSet p) : params(std::move(p)) {}
-  params::ParameterSet params;
-  trajectory::StationArrays stations;
-  data::DataState data;
-  RecordingUi ui;
-  void Table(double gtdjs = 30) {
-    RunContext ctx{params, stations, data, ui};
-    RunWholeTable(ctx, gtdjs);
-  }
-  std::optional<StationResult> Record(double js, double gtdjs = 30) {
-    RunContext ctx{params, stations, data, ui};
-    return RunSingleDepth(ctx, js, gtdjs);
-  }
-  std::string Told() const { return ui.messages.empty() ? std::string() : ui.messages[0].text; }
-};
 
 params::ParameterSet Parameters(const SurveyDb& db, const std::string& table = "survey") {
   return testing::PinyinParameters(db.ConnectionString(), table, -2.5);

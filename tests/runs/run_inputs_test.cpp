@@ -14,6 +14,7 @@
 
 #include "pinyin_parameters.hpp"
 #include "recording_ui.hpp"
+#include "run_module.hpp"
 #include "runs/single_depth_run.hpp"
 #include "runs/whole_table_run.hpp"
 #include "survey_db.hpp"
@@ -21,31 +22,16 @@
 namespace lkrva::runs {
 namespace {
 
+using testing::Module;
 using testing::RecordingUi;
 using testing::Row;
 using testing::SurveyDb;
 
-/// One process's module-wide state, for the runs to work on.
-struct Module {
-  explicit Module(params::ParameterSet p) : params(std::move(p)) {}
-  params::ParameterSet params;
-  trajectory::StationArrays stations;
-  data::DataState data;
-  RecordingUi ui;
-  void Table() {
-    RunContext ctx{params, stations, data, ui};
-    RunWholeTable(ctx, 30);
-  }
-  std::optional<StationResult> Record(double js) {
-    RunContext ctx{params, stations, data, ui};
-    return RunSingleDepth(ctx, js, 30);
-  }
-  /// The one message the run showed, or "" (a failure when there were more).
-  std::string Message() const {
-    EXPECT_LE(ui.messages.size(), 1u);
-    return ui.messages.empty() ? "" : ui.messages[0].text;
-  }
-};
+/// The one message the run showed, or "" (a failure when there were more).
+std::string Message(const Module& m) {
+  EXPECT_LE(m.ui.messages.size(), 1u);
+  return m.ui.messages.empty() ? "" : m.ui.messages[0].text;
+}
 
 /// A survey stored deepest first: only the statements' ordering puts it in
 /// depth order. With a gap, the station at 200 lacks both readings.
@@ -93,7 +79,7 @@ TEST(run_inputs, result_columns_over_the_survey_or_each_other_fail_the_run_untou
       } else {
         EXPECT_FALSE(m.Record(300));
       }
-      EXPECT_EQ(m.Message(), c.message);
+      EXPECT_EQ(Message(m), c.message);
       EXPECT_TRUE(SameReadings(db.Rows(), before));  // not even the missing pair is filled
     }
   }
@@ -123,7 +109,7 @@ TEST(run_inputs, parameters_are_refused_before_the_database_is_opened) {
     m.params.FilterStr = c.filter;
     m.params.X = c.result_column_X;
     m.Table();
-    EXPECT_EQ(m.Message(), c.message);
+    EXPECT_EQ(Message(m), c.message);
   }
 }
 
@@ -139,11 +125,11 @@ TEST(run_inputs, a_filter_cannot_cut_off_the_depth_order) {
     Module table(testing::PinyinParameters(db.ConnectionString(), "survey"));
     table.params.FilterStr = filter;
     table.Table();
-    EXPECT_EQ(table.Message().rfind("计算失败：filter \"" + std::string(filter) + "\": ", 0), 0u)
-        << table.Message();
+    EXPECT_EQ(Message(table).rfind("计算失败：filter \"" + std::string(filter) + "\": ", 0), 0u)
+        << Message(table);
     Module record(table.params);
     EXPECT_FALSE(record.Record(300));
-    EXPECT_EQ(record.Message(), table.Message());
+    EXPECT_EQ(Message(record), Message(table));
     EXPECT_TRUE(SameReadings(db.Rows(), before));
   }
 }
@@ -202,7 +188,7 @@ TEST(run_inputs, runs_that_fill_readings_wait_for_a_short_write_lock) {
           EXPECT_TRUE(m.Record(300));
         }
       }
-      EXPECT_EQ(m.Message(), "");
+      EXPECT_EQ(Message(m), "");
       const std::vector<Row> rows = db.Rows();
       ASSERT_TRUE(rows[1].JXJ);
       EXPECT_EQ(*rows[1].JXJ, 20);

@@ -10,6 +10,7 @@
 
 #include "pinyin_parameters.hpp"
 #include "recording_ui.hpp"
+#include "run_module.hpp"
 #include "runs/single_depth_run.hpp"
 #include "runs/whole_table_run.hpp"
 #include "survey_db.hpp"
@@ -21,6 +22,7 @@
 namespace lkrva::runs {
 namespace {
 
+using testing::Module;
 using testing::RecordingUi;
 using testing::Row;
 using testing::SurveyDb;
@@ -28,25 +30,6 @@ using testing::SurveyDb;
 params::ParameterSet PinyinParameters(const SurveyDb& db, double cpj = 0) {
   return testing::PinyinParameters(db.ConnectionString(), "survey", cpj);
 }
-
-/// One process's module-wide state, for the runs to work on.
-struct Module {
-  explicit Module(params::ParameterSet p) : params(std::move(p)) {}
-  params::ParameterSet params;
-  trajectory::StationArrays stations;
-  data::DataState data;
-  RecordingUi ui;
-  RunOutcome outcome;  ///< of the last run
-  RunContext Context() { return {params, stations, data, ui}; }
-  void Table(double gtdjs = 30) {
-    RunContext ctx = Context();
-    outcome = RunWholeTable(ctx, gtdjs);
-  }
-  std::optional<StationResult> Record(double js, double gtdjs = 30) {
-    RunContext ctx = Context();
-    return RunSingleDepth(ctx, js, gtdjs, &outcome);
-  }
-};
 
 TEST(whole_table_run, writes_every_station_and_counts_them) {
   SurveyDb db("worked");

@@ -1,0 +1,39 @@
+// One process's module-wide state, for the runs to work on in tests: the
+// parameter set, the station arrays, the data state and a recording UI, with
+// the two runs and the outcome of the last one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "params/parameter_set.hpp"
+#include "recording_ui.hpp"
+#include "runs/run_context.hpp"
+#include "runs/single_depth_run.hpp"
+#include "runs/whole_table_run.hpp"
+#include "trajectory/stations.hpp"
+
+namespace lkrva::runs::testing {
+
+struct Module {
+  explicit Module(params::ParameterSet p) : params(std::move(p)) {}
+  params::ParameterSet params;
+  trajectory::StationArrays stations;
+  data::DataState data;
+  RecordingUi ui;
+  RunOutcome outcome;  ///< of the last run
+  RunContext Context() { return {params, stations, data, ui}; }
+  void Table(double gtdjs = 30) {
+    RunContext ctx = Context();
+    outcome = RunWholeTable(ctx, gtdjs);
+  }
+  std::optional<StationResult> Record(double js, double gtdjs = 30) {
+    RunContext ctx = Context();
+    return RunSingleDepth(ctx, js, gtdjs, &outcome);
+  }
+  /// The first message the last runs showed, or "".
+  std::string Told() const { return ui.messages.empty() ? std::string() : ui.messages[0].text; }
+};
+
+}  // namespace lkrva::runs::testing
