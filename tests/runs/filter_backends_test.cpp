@@ -14,7 +14,7 @@
 #include "backends.hpp"
 #include "data/query.hpp"
 #include "pinyin_parameters.hpp"
-#include "recording_ui.hpp"
+#include "run_module.hpp"
 #include "runs/single_depth_run.hpp"
 #include "runs/whole_table_run.hpp"
 #include "text/number_text.hpp"
@@ -110,14 +110,11 @@ TEST_P(FilteredRunOnBackend, neighbours_are_the_records_the_database_selects) {
 
     params::ParameterSet p = testing::PinyinParameters(cs_, table_, 0);
     p.FilterStr = filter;
-    trajectory::StationArrays stations;
-    data::DataState data;
-    testing::RecordingUi ui;
-    RunContext ctx{p, stations, data, ui};
-    RunWholeTable(ctx, 30);
-    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
-    ASSERT_EQ(ui.progress.size(), 1u);
-    EXPECT_EQ(ui.progress[0].steps, static_cast<int>(selected.size()));
+    testing::Module m(p);
+    m.Table();
+    ASSERT_TRUE(m.ui.messages.empty()) << m.ui.messages[0].text;
+    ASSERT_EQ(m.ui.progress.size(), 1u);
+    EXPECT_EQ(m.ui.progress[0].steps, static_cast<int>(selected.size()));
 
     std::unique_ptr<data::Database> db = Connect();
     data::Query q(*db);
@@ -142,8 +139,8 @@ TEST_P(FilteredRunOnBackend, neighbours_are_the_records_the_database_selects) {
     // filled record of the filter.
     for (const Station& s : kStations) {
       if (!selected.contains(s.id) || (s.JXJ && s.FWJ)) continue;
-      const std::optional<StationResult> one = RunSingleDepth(ctx, s.JS, 30);
-      ASSERT_TRUE(one) << (ui.messages.empty() ? std::string() : ui.messages.back().text);
+      const std::optional<StationResult> one = m.Record(s.JS);
+      ASSERT_TRUE(one) << (m.ui.messages.empty() ? std::string() : m.ui.messages.back().text);
       EXPECT_EQ(one->JXJ, *expected.at(s.id).JXJ);
       EXPECT_EQ(one->FWJ, *expected.at(s.id).FWJ);
       break;

@@ -11,7 +11,7 @@
 #include "backends.hpp"
 #include "data/query.hpp"
 #include "pinyin_parameters.hpp"
-#include "recording_ui.hpp"
+#include "run_module.hpp"
 #include "runs/whole_table_run.hpp"
 #include "text/number_text.hpp"
 #include "trajectory/accumulation.hpp"
@@ -37,12 +37,9 @@ TEST_P(ReadingsOnBackend, fill_writes_the_missing_reading_into_its_own_record) {
        " (id, JS, JXJ, FWJ) VALUES (1, 100, 10, 20), (2, 150, NULL, NULL), (3, 150, 18, 35),"
        " (4, 200, 20, 40), (5, 250, 22.5, NULL), (6, 300, NULL, 50), (7, 400, 30, 60)");
   const params::ParameterSet p = testing::PinyinParameters(cs_, table_, -2.5);
-  trajectory::StationArrays stations;
-  data::DataState data;
-  testing::RecordingUi ui;
-  RunContext ctx{p, stations, data, ui};
-  RunWholeTable(ctx, 30);
-  ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+  testing::Module m(p);
+  m.Table();
+  ASSERT_TRUE(m.ui.messages.empty()) << m.ui.messages[0].text;
 
   auto fifteen = [](double v) { return *text::ParseNumber(text::FormatNumber(v, '.'), '.'); };
   const struct {
@@ -85,12 +82,9 @@ TEST_P(ReadingsOnBackend, text_result_columns_take_every_result_as_text) {
   Exec("INSERT INTO " + table_ +
        " (id, JS, JXJ, FWJ) VALUES (1, 100, 0, 0), (2, 200, 10, 45), (3, 300, 20, 60)");
   const params::ParameterSet p = testing::PinyinParameters(cs_, table_, 0);
-  trajectory::StationArrays stations;
-  data::DataState data;
-  testing::RecordingUi ui;
-  RunContext ctx{p, stations, data, ui};
-  RunWholeTable(ctx, 30);
-  ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+  testing::Module m(p);
+  m.Table();
+  ASSERT_TRUE(m.ui.messages.empty()) << m.ui.messages[0].text;
 
   const std::vector<trajectory::SurveyRecord> records = {{100, 0, 0}, {200, 10, 45}, {300, 20, 60}};
   const trajectory::StationArrays expected = trajectory::LoadStations(records, 0);
@@ -126,12 +120,9 @@ TEST_P(ReadingsOnBackend, a_table_without_a_key_takes_filled_readings_and_result
   Exec("INSERT INTO " + table_ +
        " (JS, JXJ, FWJ) VALUES (100, 10, 40), (150, 12, NULL), (200, 20, 60)");
   const params::ParameterSet p = testing::PinyinParameters(cs_, table_, 0);
-  trajectory::StationArrays stations;
-  data::DataState data;
-  testing::RecordingUi ui;
-  RunContext ctx{p, stations, data, ui};
-  RunWholeTable(ctx, 30);
-  ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+  testing::Module m(p);
+  m.Table();
+  ASSERT_TRUE(m.ui.messages.empty()) << m.ui.messages[0].text;
 
   std::unique_ptr<data::Database> db = Connect();
   data::Query q(*db);

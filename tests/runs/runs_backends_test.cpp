@@ -10,7 +10,7 @@
 #include "backends.hpp"
 #include "data/query.hpp"
 #include "pinyin_parameters.hpp"
-#include "recording_ui.hpp"
+#include "run_module.hpp"
 #include "runs/single_depth_run.hpp"
 #include "runs/whole_table_run.hpp"
 #include "text/number_text.hpp"
@@ -37,14 +37,11 @@ TEST_P(RunsOnBackend, whole_table_and_single_depth_runs_agree_with_the_engine) {
        " (3, 400, NULL, 50), (4, 560.25, 14, 355), (5, 700, 18, 8)");
 
   const params::ParameterSet p = testing::PinyinParameters(cs_, table_, -2.5);
-  trajectory::StationArrays stations;
-  data::DataState data;
-  testing::RecordingUi ui;
-  RunContext ctx{p, stations, data, ui};
-  RunWholeTable(ctx, 30);
-  ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
-  ASSERT_EQ(ui.progress.size(), 1u);
-  EXPECT_EQ(ui.progress[0].steps, 5);
+  testing::Module m(p);
+  m.Table();
+  ASSERT_TRUE(m.ui.messages.empty()) << m.ui.messages[0].text;
+  ASSERT_EQ(m.ui.progress.size(), 1u);
+  EXPECT_EQ(m.ui.progress[0].steps, 5);
 
   // The engine's own walk over the same survey, the gap filled as the run fills it.
   std::vector<trajectory::PartialRecord> rows = {
@@ -81,14 +78,14 @@ TEST_P(RunsOnBackend, whole_table_and_single_depth_runs_agree_with_the_engine) {
       EXPECT_EQ(q.FieldByName("JYQL").AsDouble(), t.JYQL);
     }
 
-    const std::optional<StationResult> one = RunSingleDepth(ctx, r.JS, 30);
-    ASSERT_TRUE(one) << (ui.messages.empty() ? std::string() : ui.messages.back().text);
+    const std::optional<StationResult> one = m.Record(r.JS);
+    ASSERT_TRUE(one) << (m.ui.messages.empty() ? std::string() : m.ui.messages.back().text);
     EXPECT_EQ(fifteen(one->CZJS), fifteen(t.CZJS));
     EXPECT_EQ(one->JYQL, t.JYQL);  // computed, never stored
     EXPECT_EQ(one->FWJ, q.FieldByName("FWJ").AsDouble());
     q.Next();
   }
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(m.ui.messages.empty());
 }
 
 // Server databases take results in batches: the records above a station
@@ -107,13 +104,10 @@ TEST_P(RunsOnBackend, records_above_a_result_that_is_not_finite_keep_their_resul
        " (3, 0, 10, 50, -1, -1, -1, -1, -1, -1), (4, 5e-324, 14, 60, -1, -1, -1, -1, -1, -1),"
        " (5, 100, 18, 70, -1, -1, -1, -1, -1, -1)");
   const params::ParameterSet p = testing::PinyinParameters(cs_, table_, 0);
-  trajectory::StationArrays stations;
-  data::DataState data;
-  testing::RecordingUi ui;
-  RunContext ctx{p, stations, data, ui};
-  RunWholeTable(ctx, 30);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text,
+  testing::Module m(p);
+  m.Table();
+  ASSERT_EQ(m.ui.messages.size(), 1u);
+  EXPECT_EQ(m.ui.messages[0].text,
             "计算失败：station 4 at depth 4.94065645841247E-324: the curvature is not a finite "
             "number");
 
@@ -153,19 +147,17 @@ TEST_P(RunsOnBackend, a_refused_record_stops_the_bar_and_the_results_at_itself) 
   }
   Exec("INSERT INTO " + table_ + " (id, JS, JXJ, FWJ) VALUES " + rows);
   const params::ParameterSet p = testing::PinyinParameters(cs_, table_, 0);
-  trajectory::StationArrays stations;
-  data::DataState data;
-  testing::RecordingUi ui;
-  RunContext ctx{p, stations, data, ui};
-  const RunOutcome outcome = RunWholeTable(ctx, 30);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text,
+  testing::Module m(p);
+  m.Table();
+  const RunOutcome& outcome = m.outcome;
+  ASSERT_EQ(m.ui.messages.size(), 1u);
+  EXPECT_EQ(m.ui.messages[0].text,
             "数据表中的数据填写不正确，计算的值超出实际的范围,请检查后重新计算。");
-  EXPECT_FALSE(ui.messages[0].cause.empty());
-  ASSERT_EQ(ui.progress.size(), 1u);
-  EXPECT_EQ(ui.progress[0].maximum, 20);
-  EXPECT_EQ(ui.progress[0].steps_at_message, 7);
-  EXPECT_TRUE(ui.progress[0].closed);
+  EXPECT_FALSE(m.ui.messages[0].cause.empty());
+  ASSERT_EQ(m.ui.progress.size(), 1u);
+  EXPECT_EQ(m.ui.progress[0].maximum, 20);
+  EXPECT_EQ(m.ui.progress[0].steps_at_message, 7);
+  EXPECT_TRUE(m.ui.progress[0].closed);
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(outcome.records, 20u);
   EXPECT_EQ(outcome.results_written, 6u);
