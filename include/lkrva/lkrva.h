@@ -455,6 +455,16 @@ LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_GetRunReport(LKRVA_RunReport* report);
  * offers it here and still lets the user see and confirm it. */
 LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetDeclinationEntry(const char* entry);
 
+/* When the runs that follow make their writes durable (the modes below).
+ * LKRVA_COMMIT_EVERY_SECOND, the default: at least once a second and on
+ * every way out, so a run that fails keeps what it wrote before the
+ * failure. LKRVA_COMMIT_WHOLE_RUN: once, when the run succeeds; a run that
+ * fails, or whose process dies, leaves the table as it found it. The mode
+ * holds for every later run of the process. E_INVALIDARG for another mode. */
+#define LKRVA_COMMIT_EVERY_SECOND 0u
+#define LKRVA_COMMIT_WHOLE_RUN 1u
+LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetRunCommit(uint32_t mode);
+
 /* Function-pointer types for hosts that resolve the exports with dlsym(). */
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllGetClassObjectFn)(REFCLSID, REFIID, void**);
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllCanUnloadNowFn)(void);
@@ -467,5 +477,6 @@ typedef uint32_t (*LKRVA_SysStringLenFn)(BSTR);
 typedef HRESULT (*LKRVA_SetUiCallbacksFn)(const LKRVA_UiCallbacks*);
 typedef HRESULT (*LKRVA_GetRunReportFn)(LKRVA_RunReport*);
 typedef HRESULT (*LKRVA_SetDeclinationEntryFn)(const char*);
+typedef HRESULT (*LKRVA_SetRunCommitFn)(uint32_t);
 
 #endif /* LKRVA_LKRVA_H */

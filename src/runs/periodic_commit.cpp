@@ -9,7 +9,12 @@ constexpr auto kCommitInterval = std::chrono::seconds(1);
 
 PeriodicCommit::~PeriodicCommit() {
   try {
-    if (db_.InTransaction()) Commit();
+    if (!db_.InTransaction()) return;
+    if (policy_ == CommitPolicy::kWholeRun) {
+      db_.Rollback();
+    } else {
+      Commit();
+    }
   } catch (...) {
     // Reached only on a path that already failed; that failure is the one
     // the user hears about.
@@ -25,7 +30,7 @@ void PeriodicCommit::Writing() {
 }
 
 bool PeriodicCommit::IsDue() {
-  if (!db_.InTransaction()) return false;
+  if (policy_ == CommitPolicy::kWholeRun || !db_.InTransaction()) return false;
   if (!due_ && ++looks_ >= kLooksPerClock) {
     looks_ = 0;
     due_ = std::chrono::steady_clock::now() - began_ >= kCommitInterval;
@@ -40,6 +45,15 @@ void PeriodicCommit::Due() {
 
 void PeriodicCommit::Finish() {
   if (db_.InTransaction()) Commit();
+}
+
+void PeriodicCommit::FinishFailed() {
+  if (!db_.InTransaction()) return;
+  if (policy_ == CommitPolicy::kWholeRun) {
+    db_.Rollback();
+  } else {
+    Commit();
+  }
 }
 
 void PeriodicCommit::Commit() {

@@ -1,4 +1,5 @@
-// Committing a run's posts at least once a second and on every way out.
+// Committing a run's posts at least once a second and on every way out, or
+// the whole run at once.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,17 @@
 
 namespace lkrva::runs {
 
+/// When a run's posts become durable.
+enum class CommitPolicy {
+  /// At least once a second and on every way out: a failure keeps what was
+  /// posted before it (the runs' usual behaviour).
+  kEverySecond,
+  /// Once, when the run has succeeded: a run that fails or is interrupted
+  /// leaves the table as it found it (a host computing many wells wants
+  /// each one either done or untouched).
+  kWholeRun,
+};
+
 /// The write transaction of a run on `db`. It begins only when the run is
 /// about to write (a run with nothing to write takes no write lock, so it
 /// never waits for other programs' readers), commits once a second has
@@ -18,7 +30,8 @@ namespace lkrva::runs {
 /// throwing), so posts made before a failure stay.
 class PeriodicCommit {
  public:
-  explicit PeriodicCommit(data::Database& db) : db_(db) {}
+  explicit PeriodicCommit(data::Database& db, CommitPolicy policy = CommitPolicy::kEverySecond)
+      : db_(db), policy_(policy) {}
   ~PeriodicCommit();
   PeriodicCommit(const PeriodicCommit&) = delete;
   PeriodicCommit& operator=(const PeriodicCommit&) = delete;
@@ -32,6 +45,9 @@ class PeriodicCommit {
   void Due();
   /// Commits what is pending; raises when the database refuses.
   void Finish();
+  /// The run failed: keeps what is pending (kEverySecond) or undoes the
+  /// whole run (kWholeRun). Raises when the database refuses.
+  void FinishFailed();
 
   /// The posts counted by Due() so far.
   std::size_t posts() const { return posts_; }
@@ -43,6 +59,7 @@ class PeriodicCommit {
   void Commit();
 
   data::Database& db_;
+  CommitPolicy policy_;
   std::function<void(std::size_t)> on_committed_;
   std::size_t posts_ = 0;
   std::chrono::steady_clock::time_point began_;

@@ -8,6 +8,7 @@
 
 #include "data/data_module.hpp"
 #include "params/parameter_set.hpp"
+#include "runs/periodic_commit.hpp"
 #include "trajectory/stations.hpp"
 #include "ui/user_interface.hpp"
 
@@ -48,6 +49,7 @@ struct RunContext {
   trajectory::StationArrays& stations;
   data::DataState& data;
   ui::UserInterface& ui;
+  CommitPolicy commit = CommitPolicy::kEverySecond;
 };
 
 /// The message-box function the table operations report through; it also

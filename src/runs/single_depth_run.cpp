@@ -23,7 +23,7 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
   data::OpenConnection(data, ctx.params.ADOConString);
   std::vector<trajectory::Reading> readings;
   {
-    PeriodicCommit commit(*data.ADOConn);
+    PeriodicCommit commit(*data.ADOConn, ctx.commit);
     // The fill pass's posts are all this run writes.
     commit.OnCommitted([&](std::size_t posts) { outcome.readings_filled = posts; });
     data::OpenMainQuery(data.MainQuery.get(), ctx.params, reporter.AsMessageBox(),

@@ -56,7 +56,7 @@ void Run(RunContext& ctx, double gtdjs, Reporter& reporter,
   // it the outcome (declared before the commit, whose hook reads it).
   std::size_t results_in_table = 0;  // records 1 to this one
   std::optional<std::size_t> fill_posts;
-  PeriodicCommit commit(db);
+  PeriodicCommit commit(db, ctx.commit);
   commit.OnCommitted([&](std::size_t posts) {
     outcome.readings_filled = fill_posts.value_or(posts);
     outcome.results_written = results_in_table;
@@ -72,7 +72,7 @@ void Run(RunContext& ctx, double gtdjs, Reporter& reporter,
   if (main.RecordCount() < 1) {
     reporter.Fail(NoRecordsCause(ctx.params), texts::kNoRecords, texts::kErrorTitle,
                   ui::kIconError);
-    commit.Finish();
+    commit.FinishFailed();
     return;
   }
   const std::size_t loaded = LoadStations(main, ctx.params, filled, ctx.stations);
@@ -109,7 +109,7 @@ void Run(RunContext& ctx, double gtdjs, Reporter& reporter,
     ctx.stations.clear();
     main.Close();
     progress.reset();
-    commit.Finish();
+    commit.FinishFailed();
   };
   // A batch of the results held back, from record k - held on, failed.
   auto batch_failed = [&](std::size_t k, std::size_t held, const data::HeldBackPostError& e) {
@@ -132,7 +132,7 @@ void Run(RunContext& ctx, double gtdjs, Reporter& reporter,
       }
       results_in_table = k - 1;
       show_up_to(k);
-      commit.Finish();
+      commit.FinishFailed();
       throw NonFiniteStation(ctx.stations, k, quantity);
     }
     commit.Writing();

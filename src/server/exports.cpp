@@ -7,6 +7,7 @@
 #include "com/bstr.hpp"
 #include "lkrva/lkrva.h"
 #include "server/class_factory.hpp"
+#include "server/module_state.hpp"
 #include "server/parameter_prompt.hpp"
 #include "server/run_report.hpp"
 #include "typelib/lkrva_identities.hpp"
@@ -77,6 +78,19 @@ LKRVA_API HRESULT LKRVA_SetDeclinationEntry(const char* entry) {
     return E_OUTOFMEMORY;
   } catch (...) {
     return E_UNEXPECTED;
+  }
+}
+
+LKRVA_API HRESULT LKRVA_SetRunCommit(uint32_t mode) {
+  switch (mode) {
+    case LKRVA_COMMIT_EVERY_SECOND:
+      lkrva::server::State().commit = lkrva::runs::CommitPolicy::kEverySecond;
+      return S_OK;
+    case LKRVA_COMMIT_WHOLE_RUN:
+      lkrva::server::State().commit = lkrva::runs::CommitPolicy::kWholeRun;
+      return S_OK;
+    default:
+      return E_INVALIDARG;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/data_module.hpp"
 #include "params/parameter_set.hpp"
+#include "runs/periodic_commit.hpp"
 #include "trajectory/stations.hpp"
 
 namespace lkrva::server {
@@ -14,6 +15,9 @@ struct ModuleState {
   params::ParameterSet params;
   trajectory::StationArrays stations;
   data::DataState data;  ///< the connection and the four queries; empty between runs
+  /// When the runs commit (LKRVA_SetRunCommit); every second unless a host
+  /// asks for whole runs.
+  runs::CommitPolicy commit = runs::CommitPolicy::kEverySecond;
 };
 
 /// The module's state, made empty on first use.

@@ -8,13 +8,13 @@
 namespace lkrva::server {
 
 void RunWholeTable(ModuleState& state, ui::UserInterface& ui, double gtdjs) {
-  runs::RunContext ctx{state.params, state.stations, state.data, ui};
+  runs::RunContext ctx{state.params, state.stations, state.data, ui, state.commit};
   RecordRun(runs::RunWholeTable(ctx, gtdjs));
 }
 
 bool RunSingleDepth(ModuleState& state, ui::UserInterface& ui, double JS, double gtdjs,
                     const RecordOutputs& outputs) {
-  runs::RunContext ctx{state.params, state.stations, state.data, ui};
+  runs::RunContext ctx{state.params, state.stations, state.data, ui, state.commit};
   runs::RunOutcome outcome;
   const std::optional<runs::StationResult> r = runs::RunSingleDepth(ctx, JS, gtdjs, &outcome);
   RecordRun(outcome);

@@ -23,7 +23,8 @@ struct Module {
   data::DataState data;
   RecordingUi ui;
   RunOutcome outcome;  ///< of the last run
-  RunContext Context() { return {params, stations, data, ui}; }
+  CommitPolicy commit = CommitPolicy::kEverySecond;
+  RunContext Context() { return {params, stations, data, ui, commit}; }
   void Table(double gtdjs = 30) {
     RunContext ctx = Context();
     outcome = RunWholeTable(ctx, gtdjs);

@@ -167,6 +167,32 @@ TEST(whole_table_run, failing_write_back_keeps_earlier_records_and_stops) {
   for (int i = 3; i < 5; ++i) EXPECT_EQ(*rows[i].CZJS, -1) << i;
 }
 
+// A host that asks for whole runs finds the table either fully computed or
+// as it was: a failure at record k undoes the filled readings and records
+// 1 to k - 1 too, and nothing is reported as written.
+TEST(whole_table_run, whole_run_commit_keeps_all_or_nothing) {
+  for (const bool refuse : {true, false}) {
+    SCOPED_TRACE(refuse ? "failing" : "succeeding");
+    SurveyDb db(refuse ? "wholefail" : "wholeok");
+    for (int i = 1; i <= 5; ++i) db.Add(100.0 * i, 2.0 * i, 10);
+    db.Exec("update survey set CZJS = -1, FWJ = null where JS = 200");
+    if (refuse) {
+      db.Exec(
+          "create trigger refuse before update of CZJS on survey when new.JS = 400 "
+          "begin select raise(abort, 'value out of range'); end");
+    }
+    Module m(PinyinParameters(db));
+    m.commit = CommitPolicy::kWholeRun;
+    m.Table();
+    const std::vector<Row> rows = db.Rows();
+    EXPECT_EQ(m.outcome.failed, refuse);
+    EXPECT_EQ(m.outcome.results_written, refuse ? 0u : 5u);
+    EXPECT_EQ(m.outcome.readings_filled, refuse ? 0u : 1u);
+    EXPECT_EQ(rows[1].FWJ.has_value(), !refuse);
+    for (const Row& r : rows) EXPECT_EQ(!r.CZJS || *r.CZJS == -1, refuse);
+  }
+}
+
 // Every failure keeps the message the user has always seen, hands its own
 // cause to the host first, and says what stays in the table: records 1 to
 // k - 1 hold results, and the filled readings.

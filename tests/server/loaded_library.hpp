@@ -22,6 +22,7 @@ struct LoadedLibrary {
   LKRVA_SetUiCallbacksFn SetUiCallbacks;
   LKRVA_GetRunReportFn GetRunReport;
   LKRVA_SetDeclinationEntryFn SetDeclinationEntry;
+  LKRVA_SetRunCommitFn SetRunCommit;
   void* handle;
 
   static const LoadedLibrary& Get() {
@@ -51,6 +52,7 @@ struct LoadedLibrary {
     lib.GetRunReport = reinterpret_cast<LKRVA_GetRunReportFn>(sym("LKRVA_GetRunReport"));
     lib.SetDeclinationEntry =
         reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry"));
+    lib.SetRunCommit = reinterpret_cast<LKRVA_SetRunCommitFn>(sym("LKRVA_SetRunCommit"));
     return lib;
   }
 };
