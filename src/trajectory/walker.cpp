@@ -7,12 +7,16 @@
 #include <string>
 
 #include "trajectory/extended.hpp"
+#include "trajectory/minimum_curvature.hpp"
 
 namespace lkrva::trajectory {
 
-TrajectoryWalker::TrajectoryWalker(const StationArrays& stations, double gtdjs)
-    : stations_(stations), gtdjs_(gtdjs) {
+TrajectoryWalker::TrajectoryWalker(const StationArrays& stations, double gtdjs, SurveyMethod method,
+                                   const TrajectoryTotals& start)
+    : stations_(stations), gtdjs_(gtdjs), method_(method), totals_(start) {
   if (stations_.size() > 0) upper_ = TrigOf(0);
+  totals_.BHFW = ClosureAzimuth(totals_.X, totals_.Y);
+  totals_.JYQL = 0;
 }
 
 detail::StationTrig TrajectoryWalker::TrigOf(std::size_t k) const {
@@ -29,8 +33,18 @@ const TrajectoryTotals& TrajectoryWalker::Advance() {
   }
   const detail::StationTrig lower = TrigOf(k);
   inc_ = detail::SegmentChanges(stations_, k);
-  detail::ApplyFormulas(ClassifySegment(inc_.dJXJ, inc_.dFWJ), upper_, lower, inc_);
-  AdvanceStation(stations_, k, inc_, gtdjs_, totals_);
+  if (method_ == SurveyMethod::kMinimumCurvature) {
+    const Dogleg dogleg = ApplyMinimumCurvature(upper_, lower, inc_);
+    // The sums and the closure exactly as AdvanceStation forms them.
+    totals_.JYQL = DoglegSeverity(dogleg.beta, inc_.dJS, gtdjs_);
+    totals_.CZJS = Store(real(totals_.CZJS) + inc_.dCZJS);
+    totals_.X = Store(real(totals_.X) + inc_.dX);
+    totals_.Y = Store(real(totals_.Y) + inc_.dY);
+    totals_.BHFW = ClosureAzimuth(totals_.X, totals_.Y);
+  } else {
+    detail::ApplyFormulas(ClassifySegment(inc_.dJXJ, inc_.dFWJ), upper_, lower, inc_);
+    AdvanceStation(stations_, k, inc_, gtdjs_, totals_);
+  }
   upper_ = lower;
   k_ = k;
   return totals_;
@@ -73,8 +87,18 @@ bool ResultsSurelyFinite(const StationArrays& stations, double gtdjs) {
 }
 
 std::optional<NonFiniteStation> FirstNonFiniteStation(const StationArrays& stations, double gtdjs) {
-  if (ResultsSurelyFinite(stations, gtdjs)) return std::nullopt;
-  TrajectoryWalker walk(stations, gtdjs);
+  return FirstNonFiniteStation(stations, gtdjs, SurveyMethod::kRadiusOfCurvature, {});
+}
+
+std::optional<NonFiniteStation> FirstNonFiniteStation(const StationArrays& stations, double gtdjs,
+                                                      SurveyMethod method,
+                                                      const TrajectoryTotals& start) {
+  const bool from_wellhead = start.CZJS == 0 && start.X == 0 && start.Y == 0;
+  if (method == SurveyMethod::kRadiusOfCurvature && from_wellhead &&
+      ResultsSurelyFinite(stations, gtdjs)) {
+    return std::nullopt;
+  }
+  TrajectoryWalker walk(stations, gtdjs, method, start);
   while (walk.next() <= stations.last()) {
     const TrajectoryTotals& t = walk.Advance();
     if (const char* quantity = FirstNonFiniteResult(t, ClosureDistance(t.X, t.Y))) {

@@ -8,6 +8,7 @@
 #include "trajectory/increments.hpp"
 #include "trajectory/segment_formulas.hpp"
 #include "trajectory/stations.hpp"
+#include "trajectory/survey_method.hpp"
 
 namespace lkrva::trajectory {
 
@@ -29,8 +30,14 @@ namespace lkrva::trajectory {
 class TrajectoryWalker {
  public:
   /// `stations` must outlive the walker and keep its size; gtdjs is the
-  /// curvature's reference length.
-  TrajectoryWalker(const StationArrays& stations, double gtdjs);
+  /// curvature's reference length. `method` picks the segment formulas
+  /// (radius of curvature by default; minimum curvature gives the dogleg
+  /// severity as JYQL). `start` holds the totals at station 0: zero at the
+  /// wellhead, or a tie-in station's vertical depth and coordinates (its
+  /// closure azimuth is recomputed, its curvature taken as 0).
+  explicit TrajectoryWalker(const StationArrays& stations, double gtdjs,
+                            SurveyMethod method = SurveyMethod::kRadiusOfCurvature,
+                            const TrajectoryTotals& start = {});
 
   /// Computes segment `next()` and moves the totals to its lower station.
   /// Throws std::out_of_range past the last station.
@@ -49,6 +56,7 @@ class TrajectoryWalker {
 
   const StationArrays& stations_;
   double gtdjs_;
+  SurveyMethod method_;
   std::size_t k_ = 0;
   detail::StationTrig upper_{};
   SegmentIncrements inc_{};
@@ -74,5 +82,12 @@ bool ResultsSurelyFinite(const StationArrays& stations, double gtdjs);
 /// station's are. Settled by ResultsSurelyFinite where it can be, by a walk
 /// otherwise, so that a caller can refuse a survey before writing anything.
 std::optional<NonFiniteStation> FirstNonFiniteStation(const StationArrays& stations, double gtdjs);
+
+/// The same for a walk by `method` from `start` (TrajectoryWalker's
+/// arguments). Only the radius-of-curvature walk from the wellhead is
+/// settled by bounds; every other walk is walked.
+std::optional<NonFiniteStation> FirstNonFiniteStation(const StationArrays& stations, double gtdjs,
+                                                      SurveyMethod method,
+                                                      const TrajectoryTotals& start);
 
 }  // namespace lkrva::trajectory
