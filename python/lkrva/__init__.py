@@ -1,0 +1,95 @@
+"""LKRVA: borehole trajectories by the radius-of-curvature method.
+
+    import numpy as np, lkrva
+    r = lkrva.compute(md, inc, azi, declination=-2.5, gtdjs=30.0)
+    r["CZJS"], r["X"], r["Y"], r["BHFW"], r["BHJ"], r["JYQL"]   # NumPy arrays
+
+``compute`` works in memory and gives the bits ``lkrva compute --exact``
+gives for the same survey. ``table`` and ``record`` run the KRVA server
+(``liblkrva.so``) on a survey table, as ``lkrva table`` and ``lkrva record``
+do, with the declination given here instead of asked for.
+"""
+
+from collections.abc import Mapping
+
+from . import _lkrva
+
+__all__ = ["compute", "table", "record", "RunError", "COLUMNS"]
+
+#: The nine columns of a survey table, by the names the server knows them.
+COLUMNS = ("JS", "JXJ", "FWJ", "CZJS", "X", "Y", "BHFW", "BHJ", "JYQL")
+
+#: A run that the server refused or that failed; the message is its cause
+#: (what the database said, the column that is missing, the station whose
+#: result overflowed).
+RunError = _lkrva.RunError
+
+
+def compute(md, inc, azi, declination=0.0, gtdjs=30.0):
+    """Computes the trajectory of a survey held in memory.
+
+    md, inc, azi: measured depths, inclinations and azimuths (degrees) of
+    the stations, in survey order; anything NumPy turns into a float64
+    vector. NaN in inc or azi is a missing reading, filled by interpolation
+    in depth as ``lkrva compute`` fills an empty cell. declination (degrees)
+    is added to every azimuth; gtdjs is the curvature's reference length.
+
+    Returns a dict of six float64 arrays, one value per station: CZJS
+    (vertical depth), X (north), Y (east), BHFW (closure azimuth), BHJ
+    (closure distance), JYQL (curvature per gtdjs).
+
+    Raises ValueError for arrays of different lengths or dimensions, an
+    empty survey, a missing depth, or a result that is not a finite number
+    (the message names the station, its depth and the result).
+    """
+    return _lkrva.compute(md, inc, azi, float(declination), float(gtdjs))
+
+
+def _column_names(columns):
+    names = dict(zip(COLUMNS, COLUMNS))
+    if columns is None:
+        columns = {}
+    if not isinstance(columns, Mapping):
+        raise TypeError("columns must map JS/JXJ/FWJ/CZJS/X/Y/BHFW/BHJ/JYQL to column names")
+    for key, name in columns.items():
+        if key not in names:
+            raise ValueError(f"columns: unknown name {key!r}; known are {', '.join(COLUMNS)}")
+        if not isinstance(name, str):
+            raise TypeError(f"columns: the column of {key} must be a str")
+        names[key] = name
+    return [names[key] for key in COLUMNS]
+
+
+def table(connection, table, filter="", columns=None, declination=0.0, gtdjs=30.0):
+    """Computes a whole survey table, as ``lkrva table`` does.
+
+    connection: ``Provider=SQLite;Data Source=PATH``, or an ODBC string.
+    filter: the SQL condition that selects the records ("" for all).
+    columns: a dict naming the table's columns where they differ from the
+    names JS, JXJ, FWJ, CZJS, X, Y, BHFW, BHJ, JYQL, e.g. {"JS": "Depth"}.
+    The run fills missing readings into the table, then writes the six
+    results into every record.
+
+    Returns what the table holds afterwards: a dict of nine float64 arrays
+    under the keys JS ... JYQL, one value per record the filter selects, in
+    ascending depth (NaN for NULL), and the run report's counts as ints:
+    records (records read), results_written, readings_filled.
+
+    Raises RunError with the cause when the run fails (the records above
+    the failing station keep their new results; see results_written in
+    the README), ValueError for a declination that is no finite number.
+    """
+    return _lkrva.table(connection, table, filter, _column_names(columns), float(declination),
+                        float(gtdjs))
+
+
+def record(connection, table, depth, filter="", columns=None, declination=0.0, gtdjs=30.0):
+    """Computes one station of a survey table, as ``lkrva record`` does.
+
+    depth must equal a station's depth exactly. Missing readings are filled
+    into the table first; no result is written. Returns a dict of the eight
+    values as floats: JXJ, FWJ, CZJS, BHJ, BHFW, X, Y, JYQL. Raises
+    RunError with the cause when no result came back.
+    """
+    return _lkrva.record(connection, table, float(depth), filter, _column_names(columns),
+                         float(declination), float(gtdjs))

@@ -1,0 +1,82 @@
+// The in-memory survey: the same fill, stations and walk as src/cli/compute_command.cpp.
+#include "survey_compute.hpp"
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "text/number_text.hpp"
+#include "trajectory/accumulation.hpp"
+#include "trajectory/interpolation.hpp"
+#include "trajectory/stations.hpp"
+#include "trajectory/walker.hpp"
+
+namespace lkrva::python {
+
+namespace {
+
+/// A filled reading as a table holds it, as `lkrva compute` fills it.
+double AsStored(double v) { return text::AsWrittenNumber(v); }
+
+std::optional<double> Reading(double v) {
+  if (std::isnan(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> inc,
+                            std::span<const double> azi, double declination, double gtdjs) {
+  const std::size_t n = md.size();
+  if (inc.size() != n || azi.size() != n) {
+    throw std::invalid_argument("md, inc and azi must have the same length (got " +
+                                std::to_string(n) + ", " + std::to_string(inc.size()) + " and " +
+                                std::to_string(azi.size()) + ")");
+  }
+  if (n == 0) throw std::invalid_argument("the survey has no stations");
+
+  std::vector<trajectory::PartialRecord> rows(n);
+  bool missing = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isnan(md[i])) {
+      throw std::invalid_argument("station " + std::to_string(i + 1) +
+                                  ": the measured depth is missing (NaN)");
+    }
+    rows[i] = {md[i], Reading(inc[i]), Reading(azi[i])};
+    missing = missing || !rows[i].complete();
+  }
+  if (missing) trajectory::FillMissingReadings(rows, AsStored);
+
+  trajectory::StationArrays stations;
+  trajectory::ResetStations(stations, n);
+  for (std::size_t k = 1; k <= n; ++k) {
+    const trajectory::PartialRecord& row = rows[k - 1];
+    trajectory::PutStation(stations, k, {row.JS, *row.JXJ, *row.FWJ}, declination);
+  }
+  rows = {};
+  if (const auto bad = trajectory::FirstNonFiniteStation(stations, gtdjs)) {
+    throw std::domain_error(
+        trajectory::NonFiniteResult(bad->station, text::FormatNumber(md[bad->station - 1], '.'),
+                                    bad->quantity)
+            .what());
+  }
+
+  SurveyResults r;
+  for (std::vector<double>* column : {&r.CZJS, &r.X, &r.Y, &r.BHFW, &r.BHJ, &r.JYQL}) {
+    column->resize(n);
+  }
+  trajectory::TrajectoryWalker walker(stations, gtdjs);
+  for (std::size_t i = 0; i < n; ++i) {
+    const trajectory::TrajectoryTotals& t = walker.Advance();
+    r.CZJS[i] = t.CZJS;
+    r.X[i] = t.X;
+    r.Y[i] = t.Y;
+    r.BHFW[i] = t.BHFW;
+    r.BHJ[i] = trajectory::ClosureDistance(t.X, t.Y);
+    r.JYQL[i] = t.JYQL;
+  }
+  return r;
+}
+
+}  // namespace lkrva::python

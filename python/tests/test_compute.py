@@ -1,0 +1,82 @@
+"""lkrva.compute against `lkrva compute --exact`: the same bits on the same survey."""
+
+import numpy as np
+import pytest
+
+import lkrva
+from conftest import SURVEYS, bits, read_exact_csv, write_survey_csv
+
+RESULTS = ("CZJS", "X", "Y", "BHFW", "BHJ", "JYQL")
+BUNDLED = sorted(p.name for p in SURVEYS.glob("*.csv"))
+
+
+@pytest.mark.parametrize("survey", BUNDLED)
+@pytest.mark.parametrize("declination, gtdjs", [(0.0, 30.0), (-2.5, 25.0), (7.75, 100.0)])
+def test_bundled_surveys_give_the_tools_bits(tool, survey, declination, gtdjs):
+    done = tool("compute", SURVEYS / survey, "--exact", "--declination", declination,
+                "--gtdjs", gtdjs, check=False)
+    if done.returncode == 2 and "no header line" in done.stderr:
+        pytest.skip(f"the tool reads no survey from {survey}")
+    assert done.returncode == 0, done.stderr
+    expected = read_exact_csv(done.stdout)
+    got = lkrva.compute(expected["JS"], expected["JXJ"], expected["FWJ"],
+                        declination=declination, gtdjs=gtdjs)
+    assert sorted(got) == sorted(RESULTS)
+    for name in RESULTS:
+        assert got[name].dtype == np.float64
+        np.testing.assert_array_equal(bits(got[name]), bits(expected[name]), err_msg=name)
+
+
+def test_missing_readings_are_filled_as_the_tool_fills_them(tool, tmp_path):
+    """NaN is an empty cell: filled in depth, across north, at the ends, at a repeated depth."""
+    full = read_exact_csv(tool("compute", SURVEYS / "deviation-m.csv", "--exact").stdout)
+    md, inc, azi = full["JS"].copy(), full["JXJ"].copy(), full["FWJ"].copy()
+    azi[10:14] = [350.0, np.nan, np.nan, 10.0]  # the shorter arc across north
+    inc[0] = np.nan  # no complete record above
+    azi[-1] = np.nan  # none below
+    inc[20:60:7] = np.nan
+    azi[25:70:5] = np.nan
+    md[30] = md[31]  # a record at the same depth lends its readings
+    inc[30] = np.nan
+    path = tmp_path / "gaps.csv"
+    write_survey_csv(path, md, inc, azi)
+    expected = read_exact_csv(tool("compute", path, "--exact", "--declination", -2.5).stdout)
+    got = lkrva.compute(md, inc, azi, declination=-2.5)
+    for name in RESULTS:
+        np.testing.assert_array_equal(bits(got[name]), bits(expected[name]), err_msg=name)
+
+
+def test_the_callers_arrays_stay_as_they_were():
+    inc = np.array([1.0, np.nan, 3.0])
+    lkrva.compute([100.0, 200.0, 300.0], inc, [10.0, 20.0, 30.0])
+    assert np.isnan(inc[1])
+
+
+def test_any_sequence_of_numbers_is_taken():
+    as_lists = lkrva.compute([100, 200], [1, 2], [10, 20])
+    as_float32 = lkrva.compute(np.array([100, 200], np.float32), [1.0, 2.0], [10.0, 20.0])
+    for name in RESULTS:
+        np.testing.assert_array_equal(as_lists[name], as_float32[name])
+
+
+@pytest.mark.parametrize("md, inc, azi, message", [
+    ([100.0, 200.0], [1.0], [10.0, 20.0], "same length"),
+    ([], [], [], "no stations"),
+    ([[100.0]], [[1.0]], [[10.0]], "one-dimensional"),
+    ([100.0, np.nan], [1.0, 2.0], [10.0, 20.0], "station 2: the measured depth is missing"),
+])
+def test_unusable_input_is_a_value_error(md, inc, azi, message):
+    with pytest.raises(ValueError, match=message):
+        lkrva.compute(md, inc, azi)
+
+
+def test_an_overflow_names_the_station_as_the_tool_does(tool, tmp_path):
+    md, inc, azi = [100.0, -1.7e308, 1.7e308], [1.0, 2.0, 80.0], [10.0, 20.0, 30.0]
+    path = tmp_path / "huge.csv"
+    write_survey_csv(path, md, inc, azi)
+    refused = tool("compute", path, check=False)
+    assert refused.returncode == 1
+    with pytest.raises(ValueError) as error:
+        lkrva.compute(md, inc, azi)
+    assert str(error.value).startswith("station 3 at depth 1.7E308: ")
+    assert str(error.value) in refused.stderr
