@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "csv/file_contents.hpp"
+#include "csv/header_names.hpp"
+#include "csv/survey_las.hpp"
 #include "text/message_quote.hpp"
 #include "text/number_text.hpp"
 
@@ -17,46 +19,18 @@ namespace lkrva::csv {
 
 namespace {
 
-enum Column { kDepth, kInclination, kAzimuth };
+using Column = SurveyColumn;
 constexpr std::array<const char*, 3> kColumnNames = {"depth (JS)", "inclination (JXJ)",
                                                      "azimuth (FWJ)"};
-
-/// Upper-cased header cell without a trailing unit in brackets or
-/// parentheses and without surrounding blanks: "Inc[deg]" → "INC".
-std::string NormaliseHeader(std::string_view cell) {
-  std::string name;
-  for (char c : cell) {
-    if (c == '[' || c == '(') break;
-    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  const auto first = name.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  name.erase(0, first);
-  name.erase(name.find_last_not_of(" \t") + 1);
-  return name;
-}
-
-std::optional<Column> ColumnOf(std::string_view header) {
-  const std::string name = NormaliseHeader(header);
-  for (const char* alias : {"JS", "MD", "DEPTH", "MEASURED DEPTH"}) {
-    if (name == alias) return kDepth;
-  }
-  for (const char* alias : {"JXJ", "INC", "INCL", "INCLINATION"}) {
-    if (name == alias) return kInclination;
-  }
-  for (const char* alias : {"FWJ", "AZI", "AZIM", "AZIMUTH"}) {
-    if (name == alias) return kAzimuth;
-  }
-  return std::nullopt;
-}
 
 /// Splits one CSV record into cells (RFC 4180 quoting). `pos` starts at the
 /// record and ends past its line break; `line` counts the breaks inside
 /// quoted cells too.
 class RecordReader {
  public:
-  RecordReader(std::string_view text, const std::string& name, std::size_t first_line = 1)
-      : text_(text), name_(name), line_(first_line) {
+  RecordReader(std::string_view text, const std::string& name, std::size_t first_line = 1,
+               char separator = ',')
+      : text_(text), name_(name), line_(first_line), separator_(separator) {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // a UTF-8 byte-order mark
   }
 
@@ -95,9 +69,9 @@ class RecordReader {
           }
         }
         cells.emplace_back(cell);
-        while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n') ++pos_;
+        while (pos_ < text_.size() && text_[pos_] != separator_ && text_[pos_] != '\n') ++pos_;
       } else {
-        while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n') ++pos_;
+        while (pos_ < text_.size() && text_[pos_] != separator_ && text_[pos_] != '\n') ++pos_;
         std::size_t end = pos_;
         if (end > start && text_[end - 1] == '\r') --end;
         cells.emplace_back(text_.substr(start, end - start));
@@ -119,6 +93,7 @@ class RecordReader {
   const std::string& name_;
   std::size_t pos_ = 0;
   std::size_t line_;
+  char separator_;
   std::deque<std::string> scratch_;  // a deque keeps the views of earlier cells valid
 };
 
@@ -143,7 +118,9 @@ constexpr std::size_t kParallelBytes = 4 << 20;
 /// into `out`, with the three columns at `index`.
 void ParseRows(std::string_view text, const std::string& name, std::size_t first_line,
                const std::array<std::size_t, 3>& index, SurveyFile& out) {
-  RecordReader reader(text, name, first_line);
+  RecordReader reader(text, name, first_line, out.dialect.separator);
+  // A separator other than the comma leaves the comma free for decimals.
+  const bool comma_decimals = out.dialect.separator != ',';
   std::vector<std::string_view> cells;
   cells.reserve(16);
   // Reserving more than is used costs address space only: pages that are
@@ -173,6 +150,10 @@ void ParseRows(std::string_view text, const std::string& name, std::size_t first
         continue;
       }
       values[column] = text::ParseNumber(cells[c], '.');
+      if (!values[column] && comma_decimals) {
+        values[column] = text::ParseNumber(cells[c], ',');
+        if (values[column]) out.dialect.decimal = ',';
+      }
       if (!values[column]) {
         throw SurveyFileError(name + ":" + std::to_string(line) + ":" + std::to_string(c + 1) +
                               ": " + text::QuoteForMessage(cells[c]) + " is not a number (" +
@@ -185,37 +166,118 @@ void ParseRows(std::string_view text, const std::string& name, std::size_t first
   }
 }
 
-}  // namespace
+/// The header's columns and where the rows below it start.
+struct Header {
+  std::array<std::size_t, 3> index{};
+  char separator = ',';
+  std::size_t body = 0;  ///< offset of the text below the header
+  std::size_t line = 0;  ///< its line
+};
 
-SurveyFile ParseSurveyCsv(std::string_view text, const std::string& name) {
+constexpr std::array<const char*, 3> kRoleNames = {"depth", "inclination", "azimuth"};
+constexpr std::array<const char*, 3> kRoleKeys = {"JS", "JXJ", "FWJ"};
+constexpr std::array<const char*, 3> kSpellings = {
+    "JS, MD, DEPTH, MEASURED DEPTH", "JXJ, INC, INCL, INCLINATION", "FWJ, AZ, AZI, AZIM, AZIMUTH"};
+
+/// Finds the header: the first record that, split at ',', ';' or a tab,
+/// names all three columns. Throws SurveyFileError naming the missing
+/// column of the record that came closest.
+Header FindHeader(std::string_view text, const std::string& name, const ColumnNames& columns) {
+  const std::array<const std::string*, 3> given = {&columns.depth, &columns.inclination,
+                                                   &columns.azimuth};
   RecordReader reader(text, name);
   std::vector<std::string_view> cells;
-  cells.reserve(16);
-
-  // The header: the first record naming all three columns.
-  std::array<std::size_t, 3> index{};
-  bool have_header = false;
-  while (!reader.done() && !have_header) {
-    reader.Next(cells);
-    std::array<std::optional<std::size_t>, 3> found;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (auto column = ColumnOf(cells[c]); column && !found[*column]) found[*column] = c;
-    }
-    if (found[kDepth] && found[kInclination] && found[kAzimuth]) {
-      index = {*found[kDepth], *found[kInclination], *found[kAzimuth]};
-      have_header = true;
-    }
+  std::size_t best_count = 0, best_line = 1;
+  std::array<bool, 3> best_found{};
+  while (!reader.done()) {
+    const std::size_t start = reader.position();
+    const std::size_t line = reader.Next(cells);
     reader.Recycle();
+    const std::string_view record = text.substr(start, reader.position() - start);
+    for (char separator : {',', ';', '\t'}) {
+      if (separator != ',' && record.find(separator) == std::string_view::npos) continue;
+      RecordReader split(record, name, line, separator);
+      std::vector<std::string_view> parts;
+      split.Next(parts);
+      std::array<std::optional<std::size_t>, 3> found;
+      for (std::size_t c = 0; c < parts.size(); ++c) {
+        for (int role : {kDepth, kInclination, kAzimuth}) {
+          if (found[role]) continue;
+          const bool match = given[role]->empty() ? ColumnOf(parts[c]) == Column(role)
+                                                  : IsNamed(parts[c], *given[role]);
+          if (match) {
+            found[role] = c;
+            break;
+          }
+        }
+      }
+      const std::size_t count = (found[0] ? 1 : 0) + (found[1] ? 1 : 0) + (found[2] ? 1 : 0);
+      if (count == 3) {
+        return {{*found[0], *found[1], *found[2]}, separator, reader.position(), reader.line()};
+      }
+      if (count > best_count) {
+        best_count = count;
+        best_line = line;
+        best_found = {found[0].has_value(), found[1].has_value(), found[2].has_value()};
+      }
+    }
   }
-  if (!have_header) {
+  const bool named =
+      !columns.depth.empty() || !columns.inclination.empty() || !columns.azimuth.empty();
+  if (best_count == 0 && !named) {
     throw SurveyFileError(name +
                           ":1: no header line names the depth, inclination and azimuth "
                           "columns (JS, JXJ, FWJ or MD, INC, AZI)");
   }
+  // Name the first column the closest header lacks.
+  for (int role : {kDepth, kInclination, kAzimuth}) {
+    if (best_found[role]) continue;
+    const std::string where = name + ":" + std::to_string(best_count == 0 ? 1 : best_line);
+    if (!given[role]->empty()) {
+      throw SurveyFileError(where + ": no header line has the " + kRoleNames[role] + " column " +
+                            text::QuoteForMessage(*given[role]) + " (--columns " + kRoleKeys[role] +
+                            "=" + text::QuoteForMessage(*given[role]) + ")");
+    }
+    throw SurveyFileError(where + ": the header has no " + kRoleNames[role] + " column (" +
+                          kSpellings[role] + "; --columns " + kRoleKeys[role] +
+                          "=NAME names another)");
+  }
+  throw SurveyFileError(name + ":1: no header line names the three columns");
+}
 
-  const std::string_view body = text.substr(reader.position());
-  const std::size_t body_line = reader.line();
+/// Whether a record right below the header is a unit row ("m;deg;deg"): its
+/// depth cell holds text that is no number.
+bool IsUnitRow(const std::vector<std::string_view>& cells, std::size_t depth_index) {
+  if (depth_index >= cells.size() || IsEmptyCell(cells[depth_index])) return false;
+  return !text::ParseNumber(cells[depth_index], '.') && !text::ParseNumber(cells[depth_index], ',');
+}
+
+}  // namespace
+
+SurveyFile ParseSurveyCsv(std::string_view text, const std::string& name,
+                          const ColumnNames& columns) {
+  if (LooksLikeLas(text)) return ParseSurveyLas(text, name, columns);
+  const Header header = FindHeader(text, name, columns);
+  const std::array<std::size_t, 3> index = header.index;
+  std::size_t body_offset = header.body, body_line = header.line;
+  {
+    // Skip the first non-blank record below the header when it is a unit row.
+    RecordReader reader(text.substr(body_offset), name, body_line, header.separator);
+    std::vector<std::string_view> cells;
+    while (!reader.done()) {
+      reader.Next(cells);
+      if (IsBlank(cells)) continue;
+      if (IsUnitRow(cells, index[kDepth])) {
+        body_offset += reader.position();
+        body_line = reader.line();
+      }
+      break;
+    }
+  }
+  if (body_offset > text.size()) body_offset = text.size();
+  const std::string_view body = text.substr(body_offset);
   SurveyFile survey;
+  survey.dialect.separator = header.separator;
 
   // Large files without quoted cells are read in two halves at once, split
   // at a line break; the halves' errors are reported in file order.
@@ -229,6 +291,7 @@ SurveyFile ParseSurveyCsv(std::string_view text, const std::string& name) {
   const std::size_t second_line =
       body_line + static_cast<std::size_t>(std::count(first.begin(), first.end(), '\n'));
   SurveyFile tail;
+  tail.dialect = survey.dialect;
   std::exception_ptr tail_error;
   std::thread helper([&] {
     try {
@@ -248,19 +311,20 @@ SurveyFile ParseSurveyCsv(std::string_view text, const std::string& name) {
   }
   helper.join();
   if (tail_error) std::rethrow_exception(tail_error);
+  if (tail.dialect.decimal == ',') survey.dialect.decimal = ',';
   survey.rows.insert(survey.rows.end(), tail.rows.begin(), tail.rows.end());
   survey.lines.insert(survey.lines.end(), tail.lines.begin(), tail.lines.end());
   return survey;
 }
 
-SurveyFile ReadSurveyCsv(const std::string& path) {
+SurveyFile ReadSurveyCsv(const std::string& path, const ColumnNames& columns) {
   std::optional<FileContents> file;
   try {
     file.emplace(path);
   } catch (const std::runtime_error& e) {
     throw SurveyFileError(e.what());
   }
-  return ParseSurveyCsv(file->text(), path);
+  return ParseSurveyCsv(file->text(), path, columns);
 }
 
 }  // namespace lkrva::csv

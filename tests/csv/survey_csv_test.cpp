@@ -120,5 +120,80 @@ TEST(survey_csv, bundled_surveys_read) {
   }
 }
 
+// A spreadsheet's export: semicolons, decimal commas, a unit row, headers
+// with their units and qualifiers; also tabs, and the comma dialect kept.
+TEST(survey_csv, separators_decimal_commas_unit_rows_and_header_spellings) {
+  const struct {
+    const char* text;
+    char separator, decimal;
+  } cases[] = {
+      {"MD (m);Incl;Azimuth Grid ( deg );TVD\nm;deg;deg;m\n100,5;2,25;30;99\n", ';', ','},
+      {"Measured Depth\tInclination\tAzi_True\n100.5\t2.25\t30\n", '\t', '.'},
+      {"Depth [ft],Inc,Az\n(ft),(deg),(deg)\n100.5,2.25,30\n", ',', '.'},
+      {"# header below\nDEPT;DEVI;AZIM\n\n100.5;2.25;30\n", ';', '.'},
+  };
+  for (const auto& c : cases) {
+    const SurveyFile s = ParseSurveyCsv(c.text, "s.csv");
+    ASSERT_EQ(s.rows.size(), 1u) << c.text;
+    EXPECT_EQ(s.rows[0].JS, 100.5) << c.text;
+    EXPECT_EQ(*s.rows[0].JXJ, 2.25) << c.text;
+    EXPECT_EQ(*s.rows[0].FWJ, 30) << c.text;
+    EXPECT_EQ(s.dialect.separator, c.separator) << c.text;
+    EXPECT_EQ(s.dialect.decimal, c.decimal) << c.text;
+  }
+}
+
+TEST(survey_csv, columns_given_by_name_and_the_missing_column_named) {
+  const ColumnNames named{"Bit Depth", "Tilt", "Heading"};
+  const SurveyFile s = ParseSurveyCsv("Heading,Tilt,Bit Depth (m)\n30,2,100\n", "s.csv", named);
+  ASSERT_EQ(s.rows.size(), 1u);
+  EXPECT_EQ(s.rows[0].JS, 100);
+  EXPECT_EQ(*s.rows[0].FWJ, 30);
+  EXPECT_EQ(ErrorOf("MD,Incl,Direction\n100,2,30\n"),
+            "s.csv:1: the header has no azimuth column (FWJ, AZ, AZI, AZIM, AZIMUTH; --columns "
+            "FWJ=NAME names another)");
+  EXPECT_EQ(ErrorOf("# preamble\nStation;Depth;Azi\n1;100;30\n"),
+            "s.csv:2: the header has no inclination column (JXJ, INC, INCL, INCLINATION; "
+            "--columns JXJ=NAME names another)");
+  try {
+    ParseSurveyCsv("MD,Inc,Azi\n100,2,30\n", "s.csv", {"", "", "Heading"});
+    FAIL() << "no error";
+  } catch (const SurveyFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "s.csv:1: no header line has the azimuth column \"Heading\" (--columns "
+              "FWJ=\"Heading\")");
+  }
+}
+
+TEST(survey_csv, las_files_read_from_their_curves) {
+  const char* las =
+      "~VERSION INFORMATION\n"
+      " VERS.   2.0 : CWLS LOG ASCII STANDARD - VERSION 2.0\n"
+      " WRAP.   NO  : One line per depth step\n"
+      "~WELL INFORMATION\n"
+      " NULL.   -999.25 : Null value\n"
+      "~CURVE INFORMATION\n"
+      " DEPT.M      : Measured depth\n"
+      " TVD .M      : True vertical depth\n"
+      " INCL.DEG    : Inclination\n"
+      " AZ  .DEG    : Azimuth\n"
+      "~A  DEPT TVD INCL AZ\n"
+      " 100.0  99.9  2.5  30.0\n"
+      " 200.0  199.7  -999.25  31.5\n";
+  const SurveyFile s = ParseSurveyCsv(las, "s.las");
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.rows[0].JS, 100);
+  EXPECT_EQ(*s.rows[0].JXJ, 2.5);
+  EXPECT_EQ(*s.rows[0].FWJ, 30);
+  EXPECT_FALSE(s.rows[1].JXJ);
+  EXPECT_EQ(s.lines[1], 13u);
+  std::string wrapped = las;
+  wrapped.replace(wrapped.find("NO "), 3, "YES");
+  EXPECT_EQ(ErrorOf(wrapped), "s.csv:3: wrapped LAS files (WRAP. YES) are not read");
+  std::string no_azimuth = las;
+  no_azimuth.replace(no_azimuth.find(" AZ  .DEG    : Azimuth"), 22, " GR  .API    : Gamma");
+  EXPECT_EQ(ErrorOf(no_azimuth).substr(0, 45), "s.csv:10: the ~C section has no azimuth curve");
+}
+
 }  // namespace
 }  // namespace lkrva::csv
