@@ -34,12 +34,27 @@ constexpr std::size_t kChunksAhead = 8;
 /// table and through CSV.
 double AsStored(double v) { return text::AsWrittenNumber(v); }
 
+/// The survey of `path`, or of standard input when `path` is "-" (named
+/// "<stdin>" in messages), so the tool can stand in a pipeline.
+csv::SurveyFile ReadSurvey(const std::string& path, const std::string& name) {
+  if (path != "-") return csv::ReadSurveyCsv(path);
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, got);
+  if (std::ferror(stdin)) {
+    throw csv::SurveyFileError(name + ": cannot be read: " + std::strerror(errno));
+  }
+  return csv::ParseSurveyCsv(text, name);
+}
+
 }  // namespace
 
 void RunCompute(const ComputeOptions& options, std::FILE* out) {
-  csv::SurveyFile survey = csv::ReadSurveyCsv(options.path);
+  const std::string name = options.path == "-" ? "<stdin>" : options.path;
+  csv::SurveyFile survey = ReadSurvey(options.path, name);
   if (survey.rows.empty()) {
-    throw csv::SurveyFileError(options.path + ": no survey rows below the header");
+    throw csv::SurveyFileError(name + ": no survey rows below the header");
   }
   trajectory::FillMissingReadings(survey.rows, AsStored);
   const std::size_t n = survey.rows.size();
@@ -56,8 +71,8 @@ void RunCompute(const ComputeOptions& options, std::FILE* out) {
   if (const auto bad = trajectory::FirstNonFiniteStation(stations, options.gtdjs)) {
     const trajectory::NonFiniteResult error(
         bad->station, text::FormatNumber(survey.rows[bad->station - 1].JS, '.'), bad->quantity);
-    throw std::runtime_error(options.path + ":" + std::to_string(survey.lines[bad->station - 1]) +
-                             ": " + error.what());
+    throw std::runtime_error(name + ":" + std::to_string(survey.lines[bad->station - 1]) + ": " +
+                             error.what());
   }
 
   // The walk is sequential; writing numbers as text costs more than the walk

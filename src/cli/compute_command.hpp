@@ -7,7 +7,7 @@
 namespace lkrva::cli {
 
 struct ComputeOptions {
-  std::string path;        ///< the survey CSV
+  std::string path;        ///< the survey CSV; "-" is standard input
   double declination = 0;  ///< CPJ, degrees added to every azimuth
   double gtdjs = 30;       ///< reference length of the curvature
   bool exact = false;      ///< every number in the exact form (text::WriteExactNumber)

@@ -40,16 +40,19 @@ int main(int argc, char** argv) {
   // precision, rounding to nearest, exceptions masked, for the whole run. The
   // threads the commands start inherit it.
   const lkrva::numerics::ExtendedPrecisionScope fp;
-  CLI::App app{
-      "lkrva: borehole trajectories by the radius-of-curvature method.\n"
-      "Start with `lkrva demo`; every subcommand has --help with examples."};
+  CLI::App app{"lkrva " LKRVA_VERSION
+               ": borehole trajectories by the radius-of-curvature method.\n"
+               "Start with `lkrva demo`; every subcommand has --help with examples."};
+  app.set_version_flag("--version", "lkrva " LKRVA_VERSION);
   app.require_subcommand(1);
 
   // compute: a CSV survey, no database.
   lkrva::cli::ComputeOptions compute;
   CLI::App* compute_cmd = app.add_subcommand(
       "compute", "Compute the trajectory of a CSV survey and write it as CSV to standard output");
-  compute_cmd->add_option("FILE", compute.path, "survey CSV with depth, inclination, azimuth")
+  compute_cmd
+      ->add_option("FILE", compute.path,
+                   "survey CSV with depth, inclination, azimuth (- for standard input)")
       ->required();
   compute_cmd->add_option("--declination", compute.declination,
                           "magnetic declination in degrees, added to every azimuth (default 0)");
