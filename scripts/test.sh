@@ -3,12 +3,14 @@
 # cross-compiled and tested under Wine (the COM host, then the Win32 windows
 # on Xvfb), then the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
-# for 30 s each (scripts/fuzz.sh), then the formatting check.
+# for 30 s each (scripts/fuzz.sh), then the formatting check. The release
+# build includes the Python package (its pytest suites and a pip install
+# into a fresh virtual environment run with the release tests).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-cmake --preset release
+cmake --preset release -DLKRVA_BUILD_PYTHON=ON
 cmake --build --preset release
 ctest --preset release
 
