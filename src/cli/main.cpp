@@ -13,6 +13,7 @@
 #include "cli/compute_command.hpp"
 #include "cli/demo_command.hpp"
 #include "cli/export_command.hpp"
+#include "cli/field_command.hpp"
 #include "cli/import_command.hpp"
 #include "cli/krva_host.hpp"
 #include "cli/plot_command.hpp"
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
         "LKRVA_REGISTRY names; see docs/registration.md.");
   }
 
+  const auto field = lkrva::cli::AddFieldCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -184,6 +186,7 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (field->Parsed()) return field->Run();
     if (compute_cmd->parsed()) lkrva::cli::RunCompute(compute, stdout);
     for (CLI::App* cmd : {table_cmd, record_cmd}) {
       if (cmd->parsed() && cmd->count("--declination") > 0) host.declination = declination;
