@@ -71,12 +71,13 @@ def test_unusable_input_is_a_value_error(md, inc, azi, message):
 
 
 def test_an_overflow_names_the_station_as_the_tool_does(tool, tmp_path):
-    md, inc, azi = [100.0, -1.7e308, 1.7e308], [1.0, 2.0, 80.0], [10.0, 20.0, 30.0]
+    """A curvature of 38 degrees over a micrometre, per 10^305 m, is no finite number."""
+    md, inc, azi = [100.0, 200.0, 200.000001], [1.0, 2.0, 40.0], [10.0, 20.0, 30.0]
     path = tmp_path / "huge.csv"
     write_survey_csv(path, md, inc, azi)
-    refused = tool("compute", path, check=False)
+    refused = tool("compute", path, "--gtdjs", 1e305, check=False)
     assert refused.returncode == 1
     with pytest.raises(ValueError) as error:
-        lkrva.compute(md, inc, azi)
-    assert str(error.value).startswith("station 3 at depth 1.7E308: ")
+        lkrva.compute(md, inc, azi, gtdjs=1e305)
+    assert str(error.value) == "station 3 at depth 200.000001: the curvature is not a finite number"
     assert str(error.value) in refused.stderr
