@@ -24,6 +24,11 @@ struct ColumnInfo {
   ColumnKind kind = ColumnKind::kOther;
   bool primary_key = false;  ///< part of the base table's primary key
   bool row_id = false;       ///< a locator the driver added (SQLite rowid); hidden from users
+  /// The numbers it delivers are exactly what SQL compares (SQLite's
+  /// values, double precision and integer columns), not roundings of them
+  /// (a DECIMAL, a single-precision REAL): held rows then answer a
+  /// comparison as the database would.
+  bool exact_numbers = false;
 };
 
 /// One open result. Rows come as they are fetched; nothing is read ahead.

@@ -191,6 +191,8 @@ class OdbcConnection final : public DriverConnection {
       ColumnInfo& info = columns[c - 1];
       info.name = reinterpret_cast<const char*>(name);
       info.kind = KindOfSqlType(type);
+      info.exact_numbers = type == SQL_DOUBLE || type == SQL_FLOAT ||
+                           (info.kind == ColumnKind::kInteger && type != SQL_BIT);
       info.base_table = StringAttribute(stmt.get(), c, SQL_DESC_BASE_TABLE_NAME);
       info.base_column = StringAttribute(stmt.get(), c, SQL_DESC_BASE_COLUMN_NAME);
       if (info.base_column.empty()) info.base_column = info.name;

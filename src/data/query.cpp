@@ -115,6 +115,12 @@ void Query::Next() {
   if (!eof_) SeekVisibleFrom(pos_ + 1);
 }
 
+void Query::MoveTo(std::size_t index) {
+  RequireActive("move to a record");
+  AutoPost();
+  SeekVisibleFrom(index);
+}
+
 bool Query::Eof() const { return !active_ || eof_; }
 
 std::int64_t Query::RecordCount() {
@@ -245,6 +251,10 @@ std::string Field::AsText() const {
 double Field::AsDouble() const {
   return ValueToDouble(q_->CurrentRow()[index_], q_->db_ ? q_->db_->Separator() : '.', Name());
 }
+
+const Value& Field::Raw() const { return q_->CurrentRow()[index_]; }
+
+const ColumnInfo& Field::Info() const { return q_->columns_[index_]; }
 
 bool Field::IsNull() const { return data::IsNull(q_->CurrentRow()[index_]); }
 

@@ -29,6 +29,10 @@ class Field {
   /// NULL reads as 0; text by the number rules, raising when it is none.
   double AsDouble() const;
   bool IsNull() const;
+  /// The value as the driver delivered it.
+  const Value& Raw() const;
+  /// What the database says of the column.
+  const ColumnInfo& Info() const;
   /// AsText().empty(), without building the text: NULL or an empty text.
   bool IsEmptyText() const;
   /// Assigns text (edit mode only). A numeric column takes the number the
@@ -76,6 +80,10 @@ class Query {
 
   void First();
   void Next();
+  /// Stands on the first visible record at or after row `index` of the
+  /// result (0-based, in the statement's order): on an unfiltered query,
+  /// record index + 1. Costs nothing for rows already read.
+  void MoveTo(std::size_t index);
   /// Set on an empty result and after moving past the last visible record.
   bool Eof() const;
   /// The exact number of visible records (reads the rest of the result).

@@ -121,6 +121,7 @@ std::vector<ColumnInfo> Describe(sqlite3* db, sqlite3_stmt* s) {
     const char* origin = sqlite3_column_origin_name(s, c);
     const char* schema = sqlite3_column_database_name(s, c);
     info.kind = KindOfDeclaredType(sqlite3_column_decltype(s, c));
+    info.exact_numbers = true;  // SQLite compares the very integers and doubles it hands out
     if (table && origin) {
       info.base_table = table;
       info.base_column = origin;

@@ -1,14 +1,15 @@
-// What a calculation run works on: the module-wide parameters, station
-// arrays and table references, and the user interface.
+// What a calculation run works on: the module-wide parameters and station
+// arrays, the survey table it opens for itself, and the user interface.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
-#include "data/data_module.hpp"
+#include "data/survey_session.hpp"
 #include "params/parameter_set.hpp"
-#include "runs/periodic_commit.hpp"
 #include "trajectory/stations.hpp"
 #include "ui/user_interface.hpp"
 
@@ -44,12 +45,18 @@ struct RunOutcome {
   std::size_t readings_filled = 0;
 };
 
+/// Opens the survey table a run works on (connecting to its database);
+/// raises when it cannot. The server opens data::SurveyTable; tests open
+/// fakes.
+using OpenSurveyFn = std::function<std::unique_ptr<data::SurveySession>(
+    const params::ParameterSet& p, data::CommitPolicy commit)>;
+
 struct RunContext {
   const params::ParameterSet& params;
   trajectory::StationArrays& stations;
-  data::DataState& data;
   ui::UserInterface& ui;
-  CommitPolicy commit = CommitPolicy::kEverySecond;
+  OpenSurveyFn open_survey;
+  data::CommitPolicy commit = data::CommitPolicy::kEverySecond;
 };
 
 /// The message-box function the table operations report through; it also
@@ -77,14 +84,6 @@ class Reporter {
     reported_ = true;
     outcome_.failed = true;
     ui_.ShowMessage(text, title, icon);
-  }
-  data::MessageBoxFn AsMessageBox() {
-    return [this](const std::string& text, const std::string& title, unsigned icon) {
-      Show(text, title, icon);
-    };
-  }
-  data::CauseFn AsCause() {
-    return [this](const std::string& cause) { Cause(cause); };
   }
   bool reported() const { return reported_; }
   RunOutcome& outcome() { return outcome_; }

@@ -10,15 +10,16 @@
 
 namespace lkrva::runs {
 
-RunOutcome RunGuarded(RunContext& ctx, const std::function<void(Reporter&)>& body,
+RunOutcome RunGuarded(RunContext& ctx, const std::function<void(Reporter&, SurveySlot&)>& body,
                       const std::function<void()>& on_failure) noexcept {
   Reporter reporter(ctx.ui);
+  SurveySlot table;
   try {
     // Before anything is opened: a result column that is an input column
     // would lose the survey, and a filter or name that could cut off the
     // statements' ordering would falsify every result.
     data::CheckRunParameters(ctx.params);
-    body(reporter);
+    body(reporter, table);
   } catch (const std::exception& e) {
     reporter.outcome().failed = true;
     try {
@@ -37,10 +38,12 @@ RunOutcome RunGuarded(RunContext& ctx, const std::function<void(Reporter&)>& bod
     } catch (...) {
     }
   }
-  try {
-    data::CloseConnection(ctx.data);
-  } catch (...) {
-    // Closing only frees handles and memory; nothing to tell the user.
+  if (table) {
+    table->Close();
+    const data::CommittedWrites committed = table->Committed();
+    reporter.outcome().readings_filled = committed.readings_filled;
+    reporter.outcome().results_written = committed.results_written;
+    table.reset();
   }
   return std::move(reporter.outcome());
 }

@@ -5,11 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "data/statements.hpp"
-#include "runs/fill_pass.hpp"
-#include "runs/periodic_commit.hpp"
 #include "runs/run_guard.hpp"
-#include "runs/station_loading.hpp"
+#include "runs/run_start.hpp"
 #include "text/number_text.hpp"
 #include "trajectory/walker.hpp"
 
@@ -17,28 +14,14 @@ namespace lkrva::runs {
 
 namespace {
 
-std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Reporter& reporter) {
-  data::DataState& data = ctx.data;
-  RunOutcome& outcome = reporter.outcome();
-  data::OpenConnection(data, ctx.params.ADOConString);
-  std::vector<trajectory::Reading> readings;
-  {
-    PeriodicCommit commit(*data.ADOConn, ctx.commit);
-    // The fill pass's posts are all this run writes.
-    commit.OnCommitted([&](std::size_t posts) { outcome.readings_filled = posts; });
-    data::OpenMainQuery(data.MainQuery.get(), ctx.params, reporter.AsMessageBox(),
-                        reporter.AsCause());
-    if (!data.MainQuery->Active()) return std::nullopt;  // already told
-    const std::vector<FilledReading> filled = FillMissingReadings(ctx, commit);
-    commit.Finish();
-    outcome.records = static_cast<std::size_t>(data.MainQuery->RecordCount());
-    if (data.MainQuery->RecordCount() < 1) {
-      reporter.Fail(NoRecordsCause(ctx.params), texts::kNoRecords, texts::kErrorTitle,
-                    ui::kIconError);
-      return std::nullopt;
-    }
-    LoadStations(*data.MainQuery, ctx.params, filled, ctx.stations, &readings);
-  }
+std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Reporter& reporter,
+                                 SurveySlot& slot) {
+  std::optional<StartedRun> started = StartRun(ctx, reporter, slot, true);
+  if (!started) return std::nullopt;  // already told
+  data::SurveySession& table = started->table;
+  // The fill pass's writes are all this run makes.
+  table.Finish();
+  const std::vector<trajectory::Reading>& readings = started->readings;
 
   // The first station at exactly that depth; the surface takes no part.
   const trajectory::StationArrays& s = ctx.stations;
@@ -67,17 +50,10 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
   // The readings come from the table as it stands after the fill pass; when
   // the depth's 15-digit text finds no record there, from the station as
   // loaded.
-  const params::ParameterSet& p = ctx.params;
-  // The statement carries the filter: the database picks the record.
-  data::RunQuery(data::RecordStatement(p, JS), data.RecordQuery.get());
+  const trajectory::Reading held = table.RecordAt(JS).value_or(readings[target]);
   StationResult r{};
-  if (data.RecordQuery->Eof()) {
-    r.JXJ = readings[target].JXJ;
-    r.FWJ = readings[target].FWJ;
-  } else {
-    r.JXJ = data.RecordQuery->FieldByName(p.JXJ).AsDouble();
-    r.FWJ = data.RecordQuery->FieldByName(p.FWJ).AsDouble();
-  }
+  r.JXJ = held.JXJ;
+  r.FWJ = held.FWJ;
   r.CZJS = t.CZJS;
   r.X = t.X;
   r.Y = t.Y;
@@ -93,7 +69,8 @@ std::optional<StationResult> RunSingleDepth(RunContext& ctx, double JS, double g
                                             RunOutcome* outcome) noexcept {
   std::optional<StationResult> result;
   RunOutcome o = RunGuarded(
-      ctx, [&](Reporter& reporter) { result = Run(ctx, JS, gtdjs, reporter); },
+      ctx,
+      [&](Reporter& reporter, SurveySlot& slot) { result = Run(ctx, JS, gtdjs, reporter, slot); },
       [&] { result.reset(); });
   if (outcome != nullptr) *outcome = std::move(o);
   return result;

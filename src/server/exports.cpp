@@ -84,10 +84,10 @@ LKRVA_API HRESULT LKRVA_SetDeclinationEntry(const char* entry) {
 LKRVA_API HRESULT LKRVA_SetRunCommit(uint32_t mode) {
   switch (mode) {
     case LKRVA_COMMIT_EVERY_SECOND:
-      lkrva::server::State().commit = lkrva::runs::CommitPolicy::kEverySecond;
+      lkrva::server::State().commit = lkrva::data::CommitPolicy::kEverySecond;
       return S_OK;
     case LKRVA_COMMIT_WHOLE_RUN:
-      lkrva::server::State().commit = lkrva::runs::CommitPolicy::kWholeRun;
+      lkrva::server::State().commit = lkrva::data::CommitPolicy::kWholeRun;
       return S_OK;
     default:
       return E_INVALIDARG;

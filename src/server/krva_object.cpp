@@ -86,7 +86,7 @@ HRESULT TKRVA::mathtable(double gtdjs) {
     OperationGuard guard;
     if (guard.Refused()) return E_UNEXPECTED;
     const auto ui = ui::ActiveUserInterface();
-    RunWholeTable(State(), *ui, gtdjs);
+    Mathtable(State(), *ui, gtdjs);
   } catch (...) {
     // The run tells the user of its failures itself; the result stays S_OK.
   }
@@ -101,7 +101,7 @@ HRESULT TKRVA::mathrecord(double JS, double gtdjs, double* JXJ, double* FWJ, dou
     if (guard.Refused()) return E_UNEXPECTED;
     const auto ui = ui::ActiveUserInterface();
     const RecordOutputs outputs{JXJ, FWJ, CZJS, BHJ, BHFW, X, Y, JYQL};
-    return RunSingleDepth(State(), *ui, JS, gtdjs, outputs) ? S_OK : S_FALSE;
+    return Mathrecord(State(), *ui, JS, gtdjs, outputs) ? S_OK : S_FALSE;
   } catch (...) {
     return S_FALSE;
   }

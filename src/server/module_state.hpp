@@ -1,10 +1,10 @@
 // The state every KRVA object of the process shares: parameters, station
-// arrays and the table references of a run.
+// arrays and the host's commit mode. A run's connection and queries belong
+// to the run alone (data::SurveyTable).
 #pragma once
 
-#include "data/data_module.hpp"
+#include "data/survey_session.hpp"
 #include "params/parameter_set.hpp"
-#include "runs/periodic_commit.hpp"
 #include "trajectory/stations.hpp"
 
 namespace lkrva::server {
@@ -14,10 +14,9 @@ namespace lkrva::server {
 struct ModuleState {
   params::ParameterSet params;
   trajectory::StationArrays stations;
-  data::DataState data;  ///< the connection and the four queries; empty between runs
   /// When the runs commit (LKRVA_SetRunCommit); every second unless a host
   /// asks for whole runs.
-  runs::CommitPolicy commit = runs::CommitPolicy::kEverySecond;
+  data::CommitPolicy commit = data::CommitPolicy::kEverySecond;
 };
 
 /// The module's state, made empty on first use.

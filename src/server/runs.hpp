@@ -21,11 +21,11 @@ struct RecordOutputs {
 /// Computes every station of the table and writes the results back,
 /// showing progress through `ui`. Tells the user of failures itself and
 /// keeps the outcome as the run report (RecordRun).
-void RunWholeTable(ModuleState& state, ui::UserInterface& ui, double gtdjs);
+void Mathtable(ModuleState& state, ui::UserInterface& ui, double gtdjs);
 
 /// Computes down to the station at depth `JS`; true when it wrote the
-/// outputs. Keeps the outcome as the run report, as RunWholeTable does.
-bool RunSingleDepth(ModuleState& state, ui::UserInterface& ui, double JS, double gtdjs,
-                    const RecordOutputs& outputs);
+/// outputs. Keeps the outcome as the run report, as Mathtable does.
+bool Mathrecord(ModuleState& state, ui::UserInterface& ui, double JS, double gtdjs,
+                const RecordOutputs& outputs);
 
 }  // namespace lkrva::server

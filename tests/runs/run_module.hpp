@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "data/survey_table.hpp"
 #include "params/parameter_set.hpp"
 #include "recording_ui.hpp"
 #include "runs/run_context.hpp"
@@ -20,11 +21,14 @@ struct Module {
   explicit Module(params::ParameterSet p) : params(std::move(p)) {}
   params::ParameterSet params;
   trajectory::StationArrays stations;
-  data::DataState data;
   RecordingUi ui;
   RunOutcome outcome;  ///< of the last run
-  CommitPolicy commit = CommitPolicy::kEverySecond;
-  RunContext Context() { return {params, stations, data, ui, commit}; }
+  data::CommitPolicy commit = data::CommitPolicy::kEverySecond;
+  /// How runs open their table: a data::SurveyTable unless a test fakes it.
+  OpenSurveyFn open_survey = [](const params::ParameterSet& p, data::CommitPolicy c) {
+    return std::make_unique<data::SurveyTable>(p, data::SurveyTableOptions{c});
+  };
+  RunContext Context() { return {params, stations, ui, open_survey, commit}; }
   void Table(double gtdjs = 30) {
     RunContext ctx = Context();
     outcome = RunWholeTable(ctx, gtdjs);

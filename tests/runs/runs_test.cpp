@@ -45,7 +45,6 @@ TEST(whole_table_run, writes_every_station_and_counts_them) {
   EXPECT_EQ(m.ui.progress[0].finished, "计算完毕！");
   EXPECT_TRUE(m.ui.progress[0].closed);
   EXPECT_EQ(m.stations.size(), 0u);
-  EXPECT_FALSE(m.data.ADOConn);
 
   const std::vector<Row> rows = db.Rows();
   EXPECT_EQ(*rows[0].CZJS, 100);
@@ -125,8 +124,6 @@ TEST(whole_table_run, other_failures_are_told_once_with_their_reason) {
   EXPECT_EQ(m.ui.messages[0].text.rfind("计算失败：", 0), 0u) << m.ui.messages[0].text;
   EXPECT_NE(m.ui.messages[0].text.find("NoSuchColumn"), std::string::npos);
   EXPECT_TRUE(m.ui.progress.empty());
-  EXPECT_FALSE(m.data.ADOConn);
-  EXPECT_FALSE(m.data.MainQuery);
 }
 
 TEST(whole_table_run, missing_result_column_takes_the_write_back_failure_path) {
@@ -182,7 +179,7 @@ TEST(whole_table_run, whole_run_commit_keeps_all_or_nothing) {
           "begin select raise(abort, 'value out of range'); end");
     }
     Module m(PinyinParameters(db));
-    m.commit = CommitPolicy::kWholeRun;
+    m.commit = data::CommitPolicy::kWholeRun;
     m.Table();
     const std::vector<Row> rows = db.Rows();
     EXPECT_EQ(m.outcome.failed, refuse);
@@ -343,7 +340,6 @@ TEST(whole_table_run, result_that_is_not_finite_fails_the_run_at_its_record) {
     EXPECT_EQ(m.ui.progress[0].steps, static_cast<int>(c.station));  // closed before the box
     EXPECT_TRUE(m.ui.progress[0].closed);
     EXPECT_EQ(m.ui.progress[0].finished, "");
-    EXPECT_FALSE(m.data.ADOConn);
 
     // The records above keep their new results; that record and those
     // below keep what they held.
@@ -378,7 +374,6 @@ TEST(single_depth_run, hands_nothing_back_when_a_result_is_not_finite) {
     ASSERT_EQ(m.ui.messages.size(), 1u);
     EXPECT_EQ(m.ui.messages[0].text, std::string("计算失败：") + c.cause);
     EXPECT_EQ(m.ui.messages[0].title, "错误");
-    EXPECT_FALSE(m.data.ADOConn);
     // A station above it is computed as ever.
     if (c.station > 1) {
       const std::optional<StationResult> above = m.Record(c.records[c.station - 2].JS, c.gtdjs);

@@ -1,7 +1,7 @@
 // Periodic commits of a run's transaction.
-#include "runs/periodic_commit.hpp"
+#include "data/periodic_commit.hpp"
 
-namespace lkrva::runs {
+namespace lkrva::data {
 
 namespace {
 constexpr auto kCommitInterval = std::chrono::seconds(1);
@@ -61,4 +61,4 @@ void PeriodicCommit::Commit() {
   if (on_committed_) on_committed_(posts_);
 }
 
-}  // namespace lkrva::runs
+}  // namespace lkrva::data

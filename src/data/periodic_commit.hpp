@@ -8,19 +8,9 @@
 #include <utility>
 
 #include "data/database.hpp"
+#include "data/survey_session.hpp"
 
-namespace lkrva::runs {
-
-/// When a run's posts become durable.
-enum class CommitPolicy {
-  /// At least once a second and on every way out: a failure keeps what was
-  /// posted before it (the runs' usual behaviour).
-  kEverySecond,
-  /// Once, when the run has succeeded: a run that fails or is interrupted
-  /// leaves the table as it found it (a host computing many wells wants
-  /// each one either done or untouched).
-  kWholeRun,
-};
+namespace lkrva::data {
 
 /// The write transaction of a run on `db`. It begins only when the run is
 /// about to write (a run with nothing to write takes no write lock, so it
@@ -30,7 +20,7 @@ enum class CommitPolicy {
 /// throwing), so posts made before a failure stay.
 class PeriodicCommit {
  public:
-  explicit PeriodicCommit(data::Database& db, CommitPolicy policy = CommitPolicy::kEverySecond)
+  explicit PeriodicCommit(Database& db, CommitPolicy policy = CommitPolicy::kEverySecond)
       : db_(db), policy_(policy) {}
   ~PeriodicCommit();
   PeriodicCommit(const PeriodicCommit&) = delete;
@@ -58,7 +48,7 @@ class PeriodicCommit {
  private:
   void Commit();
 
-  data::Database& db_;
+  Database& db_;
   CommitPolicy policy_;
   std::function<void(std::size_t)> on_committed_;
   std::size_t posts_ = 0;
@@ -71,4 +61,4 @@ class PeriodicCommit {
   bool due_ = false;
 };
 
-}  // namespace lkrva::runs
+}  // namespace lkrva::data

@@ -1,0 +1,55 @@
+// The start of both runs.
+#include "runs/run_start.hpp"
+
+#include <cmath>
+
+#include "runs/fill_pass.hpp"
+#include "text/number_text.hpp"
+#include "text/regional_settings.hpp"
+
+namespace lkrva::runs {
+
+std::optional<StartedRun> StartRun(RunContext& ctx, Reporter& reporter, SurveySlot& slot,
+                                   bool with_readings) {
+  slot = ctx.open_survey(ctx.params, ctx.commit);
+  data::SurveySession& table = *slot;
+  std::size_t count = 0;
+  try {
+    count = table.OpenSurvey();
+  } catch (const data::SurveyOpenError& e) {
+    reporter.Fail(e.what(), texts::kNoRecords, texts::kWarningTitle, ui::kIconWarning);
+    return std::nullopt;
+  }
+  FillTableReadings(table);
+  reporter.outcome().records = count;
+  if (count < 1) {
+    reporter.Fail(NoRecordsCause(ctx.params), texts::kNoRecords, texts::kErrorTitle,
+                  ui::kIconError);
+    return std::nullopt;
+  }
+  StartedRun started{table, {}};
+  {
+    const std::vector<trajectory::SurveyRecord> records = table.ReadStations();
+    trajectory::ResetStations(ctx.stations, records.size());
+    for (std::size_t k = 1; k <= records.size(); ++k) {
+      trajectory::PutStation(ctx.stations, k, records[k - 1], ctx.params.CPJ);
+    }
+    if (with_readings) {
+      started.readings.assign(records.size() + 1, trajectory::Reading{0, 0});
+      for (std::size_t k = 1; k <= records.size(); ++k) {
+        started.readings[k] = {records[k - 1].JXJ, records[k - 1].FWJ};
+      }
+    }
+  }
+  return started;
+}
+
+trajectory::NonFiniteResult NonFiniteStation(const trajectory::StationArrays& stations,
+                                             std::size_t k, const char* quantity) {
+  const double JS = stations.JSArray[k];
+  return trajectory::NonFiniteResult(
+      k, std::isfinite(JS) ? text::FormatNumber(JS, text::RegionalDecimalSeparator()) : "",
+      quantity);
+}
+
+}  // namespace lkrva::runs
