@@ -29,12 +29,15 @@ def compute(md, inc, azi, declination=0.0, gtdjs=30.0):
     """Computes the trajectory of a survey held in memory.
 
     md, inc, azi: measured depths, inclinations and azimuths (degrees) of
-    the stations, in survey order; anything NumPy turns into a float64
-    vector. NaN in inc or azi is a missing reading, filled by interpolation
-    in depth as ``lkrva compute`` fills an empty cell. declination (degrees)
-    is added to every azimuth; gtdjs is the curvature's reference length.
+    the stations; anything NumPy turns into a float64 vector. NaN in inc or
+    azi is a missing reading, filled by interpolation in depth as ``lkrva
+    compute`` fills an empty cell. declination (degrees) is added to every
+    azimuth; gtdjs is the curvature's reference length. The stations are
+    walked in ascending depth (equal depths in the order given), as ``lkrva
+    compute`` walks a CSV survey.
 
-    Returns a dict of six float64 arrays, one value per station: CZJS
+    Returns a dict of six float64 arrays, one value per station at the
+    station's position in md: CZJS
     (vertical depth), X (north), Y (east), BHFW (closure azimuth), BHJ
     (closure distance), JYQL (curvature per gtdjs).
 

@@ -1,7 +1,9 @@
 // The in-memory survey: the same fill, stations and walk as src/cli/compute_command.cpp.
 #include "survey_compute.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,15 +38,28 @@ SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> 
   }
   if (n == 0) throw std::invalid_argument("the survey has no stations");
 
-  std::vector<trajectory::PartialRecord> rows(n);
-  bool missing = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (std::isnan(md[i])) {
       throw std::invalid_argument("station " + std::to_string(i + 1) +
                                   ": the measured depth is missing (NaN)");
     }
-    rows[i] = {md[i], Reading(inc[i]), Reading(azi[i])};
-    missing = missing || !rows[i].complete();
+  }
+  // The walk goes down in ascending depth, stations of equal depth in the
+  // order given; order[k] is the position in the arrays of the k-th station
+  // walked.
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (!std::is_sorted(md.begin(), md.end())) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return md[a] < md[b]; });
+  }
+
+  std::vector<trajectory::PartialRecord> rows(n);
+  bool missing = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = order[k];
+    rows[k] = {md[i], Reading(inc[i]), Reading(azi[i])};
+    missing = missing || !rows[k].complete();
   }
   if (missing) trajectory::FillMissingReadings(rows, AsStored);
 
@@ -57,8 +72,8 @@ SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> 
   rows = {};
   if (const auto bad = trajectory::FirstNonFiniteStation(stations, gtdjs)) {
     throw std::domain_error(
-        trajectory::NonFiniteResult(bad->station, text::FormatNumber(md[bad->station - 1], '.'),
-                                    bad->quantity)
+        trajectory::NonFiniteResult(
+            bad->station, text::FormatNumber(md[order[bad->station - 1]], '.'), bad->quantity)
             .what());
   }
 
@@ -67,7 +82,7 @@ SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> 
     column->resize(n);
   }
   trajectory::TrajectoryWalker walker(stations, gtdjs);
-  for (std::size_t i = 0; i < n; ++i) {
+  for (const std::size_t i : order) {
     const trajectory::TrajectoryTotals& t = walker.Advance();
     r.CZJS[i] = t.CZJS;
     r.X[i] = t.X;

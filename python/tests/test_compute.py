@@ -46,6 +46,24 @@ def test_missing_readings_are_filled_as_the_tool_fills_them(tool, tmp_path):
         np.testing.assert_array_equal(bits(got[name]), bits(expected[name]), err_msg=name)
 
 
+def test_stations_are_walked_in_ascending_depth_and_answered_in_place(tool):
+    """A survey out of depth order is walked downwards, as the tool walks a CSV; each
+    station's results stand where its depth stood, equal depths keep their order."""
+    full = read_exact_csv(tool("compute", SURVEYS / "deviation-m.csv", "--exact").stdout)
+    md, inc, azi = full["JS"].copy(), full["JXJ"].copy(), full["FWJ"].copy()
+    md[40], inc[41] = md[41], np.nan  # equal depths: the first lends its readings
+    inc[10] = azi[20] = np.nan
+    in_order = lkrva.compute(md, inc, azi, declination=-2.5)
+    shuffle = np.random.default_rng(7).permutation(len(md))
+    at40, at41 = np.flatnonzero(shuffle == 40)[0], np.flatnonzero(shuffle == 41)[0]
+    if at40 > at41:  # station 40 before 41, as in the survey
+        shuffle[at40], shuffle[at41] = 41, 40
+    got = lkrva.compute(md[shuffle], inc[shuffle], azi[shuffle], declination=-2.5)
+    for name in RESULTS:
+        np.testing.assert_array_equal(bits(got[name]), bits(in_order[name][shuffle]),
+                                      err_msg=name)
+
+
 def test_the_callers_arrays_stay_as_they_were():
     inc = np.array([1.0, np.nan, 3.0])
     lkrva.compute([100.0, 200.0, 300.0], inc, [10.0, 20.0, 30.0])
