@@ -24,6 +24,11 @@ packages="g++ cmake make pkg-config locales clang-format
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64
   wine32:i386 libodbc2:i386 libsqliteodbc:i386"
 
+# The Python package (python/): pybind11 and NumPy for the module, pytest for
+# its tests, pip, wheel and venv for installing it as users do.
+[ "${1:-}" = --main ] || packages="$packages pybind11-dev python3-dev python3-numpy
+  python3-pytest python3-setuptools python3-wheel python3-pip python3-venv"
+
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
