@@ -1,5 +1,8 @@
 """lkrva.compute against `lkrva compute --exact`: the same bits on the same survey."""
 
+import ctypes
+import ctypes.util
+
 import numpy as np
 import pytest
 
@@ -62,6 +65,21 @@ def test_stations_are_walked_in_ascending_depth_and_answered_in_place(tool):
     for name in RESULTS:
         np.testing.assert_array_equal(bits(got[name]), bits(in_order[name][shuffle]),
                                       err_msg=name)
+
+
+def test_the_callers_rounding_mode_changes_no_bit_and_is_given_back(tool):
+    """A host thread rounding toward zero (x87 and SSE) gets the bits of one rounding to nearest."""
+    full = read_exact_csv(tool("compute", SURVEYS / "deviation-m.csv", "--exact").stdout)
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    fe_towardzero, fe_tonearest = 0xC00, 0
+    assert libm.fesetround(fe_towardzero) == 0
+    try:
+        got = lkrva.compute(full["JS"], full["JXJ"], full["FWJ"])
+        assert libm.fegetround() == fe_towardzero
+    finally:
+        libm.fesetround(fe_tonearest)
+    for name in RESULTS:
+        np.testing.assert_array_equal(bits(got[name]), bits(full[name]), err_msg=name)
 
 
 def test_the_callers_arrays_stay_as_they_were():
