@@ -130,6 +130,13 @@ void CheckNames(const FieldOptions& o) {
   }
 }
 
+/// The connection string for the state file, which anyone may read.
+std::string WithoutPassword(const std::string& connection) {
+  data::ConnectionString cs = data::ConnectionString::Parse(connection);
+  for (const char* key : {"Pwd", "Password"}) cs.Remove(key);
+  return cs.ToString();
+}
+
 std::string SelfPath() {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -163,8 +170,8 @@ int RunField(const FieldOptions& o, std::FILE* out, std::FILE* err) {
     DeclinationsFromFile(o.declinations_file, wells);
   }
 
-  const std::string identity = "connection=" + o.connection + "; table=" + o.table +
-                               "; each=" + o.each + "; filter=" + o.filter;
+  const std::string identity = "connection=" + WithoutPassword(o.connection) +
+                               "; table=" + o.table + "; each=" + o.each + "; filter=" + o.filter;
   FieldState state(o.state.empty() ? FieldState::DefaultPath(o.table) : o.state, identity,
                    o.resume);
 

@@ -169,8 +169,11 @@ class Worker {
       if (!db_) db_ = std::make_unique<data::Database>(table_.connection, '.');
       const auto& n = names_;
       data::Query q(*db_);
+      // Through the (well, depth) index where there is one: one record read.
+      const std::string where = filter.empty() ? "" : " where " + filter;
       q.Open("select " + n[0] + ", " + n[3] + ", " + n[6] + ", " + n[7] + " from " + table_.table +
-             (filter.empty() ? "" : " where " + filter) + " order by " + n[0] + " desc");
+             (filter.empty() ? " where " : where + " and ") + n[0] + " = (select max(" + n[0] +
+             ") from " + table_.table + where + ")");
       if (q.Eof()) return;
       o.depth = q.FieldByName(n[0]).AsDouble();
       o.czjs = q.FieldByName(n[3]).AsDouble();
