@@ -54,13 +54,13 @@ void Run(RunContext& ctx, double gtdjs, Reporter& reporter, SurveySlot& slot,
       }
       table.WriteResults(k, {t.CZJS, t.X, t.Y, t.BHFW, BHJ, t.JYQL});
     }
+    ctx.stations.clear();  // before the commit, which may fail
     table.Finish();
   } catch (const data::ResultsWriteError& e) {
     write_back_failed(e);
     return;
   }
   show_up_to(loaded);
-  ctx.stations.clear();
   progress->Finish(texts::kFinished);
   progress.reset();
 }
