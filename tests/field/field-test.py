@@ -189,6 +189,23 @@ def case_declinations():
         check(rows(db2, "well = ?", (w,)) == rows(reference2, "well = ?", (w,)),
               "file: well %s differs from lkrva table's" % w)
 
+    # With the user's filter: only its wells, each within it.
+    db3 = os.path.join(WORK, "decl3.sqlite")
+    make_field(db3, wells)
+    reference3 = os.path.join(WORK, "decl3-reference.sqlite")
+    shutil.copy(db3, reference3)
+    code, out, err = field(["--connection", cs(db3), "--table", "survey", "--each", "well",
+                            "--filter", "well <> 'N2' and JS > 300", "--declination", "0.5",
+                            "--state", state])
+    check(code == 0, "filter: exit %d: %s" % (code, err))
+    check("N2" not in out and "2 wells computed" in out, "filter: " + out)
+    for w in ("N1", "N3"):
+        r = subprocess.run([LKRVA, "table", "--connection", cs(reference3), "--table", "survey",
+                            "--filter", "(well <> 'N2' and JS > 300) and (well = '%s')" % w,
+                            "--declination", "0.5", "--quiet"], capture_output=True)
+        check(r.returncode == 0, "lkrva table: " + r.stderr.decode())
+    check(rows(db3) == rows(reference3), "filter: the field differs from lkrva table's")
+
     # No declination at all: a usage error, nothing computed.
     code, out, err = field(["--connection", cs(db2), "--table", "survey", "--each", "well",
                             "--state", state])
