@@ -36,7 +36,7 @@ build() {
   toolchain=$2
   shift 2
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_BUILD_TYPE=Release -DLKRVA_WERROR=ON
   if [ $# -gt 0 ]; then
     cmake --build "$dir" -j2 --target "$@"
   else
