@@ -22,15 +22,25 @@
 #include "text/ansi_text.hpp"
 #include "text/number_text.hpp"
 
+// The installed library folder as seen from the tool's (cmake/Install.cmake).
+#ifndef LKRVA_LIBDIR_FROM_BINDIR
+#define LKRVA_LIBDIR_FROM_BINDIR "../lib"
+#endif
+
 namespace lkrva::cli {
 
 std::string BuiltLibraryPath() {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n > 0) {
-    std::string path(exe, static_cast<std::size_t>(n));
-    path = path.substr(0, path.rfind('/')) + "/../lib/liblkrva.so";
-    if (access(path.c_str(), R_OK) == 0) return path;
+    const std::string exe_path(exe, static_cast<std::size_t>(n));
+    const std::string folder = exe_path.substr(0, exe_path.rfind('/'));
+    // The build tree's build/lib, then the installed library folder
+    // (lib/<multiarch> under /usr on Debian).
+    for (const char* libdir : {"../lib", LKRVA_LIBDIR_FROM_BINDIR}) {
+      const std::string path = folder + "/" + libdir + "/liblkrva.so";
+      if (access(path.c_str(), R_OK) == 0) return path;
+    }
   }
   return LKRVA_BUILT_LIBRARY;
 }

@@ -86,15 +86,25 @@ std::unique_ptr<UserInterface> TryLoadWindowedUi(std::string* why_not) {
   const std::string self = ThisModulePath();
   if (self.empty()) return NotLoaded(why_not, "cannot tell which file this module was loaded from");
   const std::string folder = FolderOf(self);
-  const std::vector<std::string> candidates = {
+  // Beside the library that loads it (build/lib, or the installed library
+  // folder), else, from the tool, in the library folder of its prefix:
+  // ../lib in the build tree, the installed one (lib/<multiarch> on Debian).
+  std::vector<std::string> candidates = {
       folder + "/" + kWindowedUiModuleName,
       folder + "/../lib/" + kWindowedUiModuleName,
   };
+#ifdef LKRVA_LIBDIR_FROM_BINDIR
+  const std::string installed =
+      folder + "/" + LKRVA_LIBDIR_FROM_BINDIR + "/" + kWindowedUiModuleName;
+  if (installed != candidates[1]) candidates.push_back(installed);
+#endif
+  std::string looked;
   for (const auto& candidate : candidates) {
     if (access(candidate.c_str(), F_OK) == 0) return TryLoadWindowedUiFrom(candidate, why_not);
+    looked += (looked.empty() ? "" : ", ") + candidate;
   }
-  return NotLoaded(why_not, std::string(kWindowedUiModuleName) + " is not installed: looked for " +
-                                candidates[0] + " and " + candidates[1]);
+  return NotLoaded(why_not,
+                   std::string(kWindowedUiModuleName) + " is not installed: looked for " + looked);
 }
 
 }  // namespace lkrva::ui
