@@ -143,3 +143,24 @@ def test_a_declination_that_is_no_number_is_refused():
     with pytest.raises(ValueError, match="declination"):
         lkrva.record("Provider=SQLite;Data Source=/nonexistent", "survey", 100.0,
                      declination=float("nan"))
+
+
+def test_runs_from_several_threads_take_turns(survey, tmp_path):
+    """The calls release the GIL; runs on two tables at once give what one at a time gives."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    db, (md, inc, azi) = survey
+    copies = [tmp_path / f"copy{i}.sqlite" for i in range(4)]
+    for copy in copies:
+        shutil.copy(db, copy)
+    alone = lkrva.table(sqlite(db), "survey", declination=-2.5)
+    with ThreadPoolExecutor(4) as pool:
+        tables = list(pool.map(lambda c: lkrva.table(sqlite(c), "survey", declination=-2.5),
+                               copies))
+        records = list(pool.map(lambda d: lkrva.record(sqlite(copies[0]), "survey", d,
+                                                       declination=-2.5), md[::10]))
+    for got in tables:
+        for name in COLUMNS:
+            np.testing.assert_array_equal(bits(got[name]), bits(alone[name]), err_msg=name)
+    for got, k in zip(records, range(0, len(md), 10)):
+        assert bits(got["JYQL"]) == bits(alone["JYQL"][k])
