@@ -104,7 +104,7 @@ fi
 
 if [ "${PG:-0}" = 1 ]; then
   pg_state="$tmp/pg"
-  tests/data/pg-cluster.sh start "$pg_state"
+  PG_FSYNC=on tests/data/pg-cluster.sh start "$pg_state"
   export ODBCSYSINI="$root/$build/tests/data/odbc"
   port=$(cat "$pg_state/port")
   cs="Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=$port;Database=postgres;Uid=postgres;Pwd=;"
@@ -123,9 +123,13 @@ if [ "${PG:-0}" = 1 ]; then
     # one COPY and one UPDATE.
     "${psql[@]}" -At -c "select id, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5 from survey" | tr '|' ',' > "$tmp/r.csv"
     start=$(date +%s.%N)
-    "${psql[@]}" -c "begin; create temporary table r (id bigint, a float8, b float8, c float8, d float8, e float8, f float8) on commit drop;
-      \\copy r from '$tmp/r.csv' csv
-      update survey set CZJS = r.a, X = r.b, Y = r.c, BHFW = r.d, BHJ = r.e, JYQL = r.f from r where survey.id = r.id; commit;"
+    "${psql[@]}" <<SQL
+begin;
+create temporary table r (id bigint, a float8, b float8, c float8, d float8, e float8, f float8) on commit drop;
+\\copy r from '$tmp/r.csv' csv
+update survey set CZJS = r.a, X = r.b, Y = r.c, BHFW = r.d, BHJ = r.e, JYQL = r.f from r where survey.id = r.id;
+commit;
+SQL
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { print b - a }' >> "$tmp/tc"
   done

@@ -88,8 +88,8 @@ std::size_t SurveyTable::OpenSurvey() {
 std::optional<SurveyTable::HeldRows> SurveyTable::HoldRows() {
   // Held rows answer exactly as the neighbour statements when the depths
   // and readings are numbers SQL compares as the doubles held (no text, no
-  // empty text, no NaN), the depths come in ascending order, and the
-  // columns hold exactly what they deliver.
+  // empty text, no NaN), no two records share a depth, the depths come in
+  // ascending order, and the columns hold exactly what they deliver.
   HeldRows h;
   main_->First();
   if (main_->Eof()) return h;
@@ -99,7 +99,10 @@ std::optional<SurveyTable::HeldRows> SurveyTable::HoldRows() {
   }
   for (; !main_->Eof(); main_->Next()) {
     const std::optional<double> js = ComparableNumber(main_->FieldByName(p_.JS).Raw());
-    if (!js || (!h.JS.empty() && *js < h.JS.back())) return std::nullopt;
+    // Records of equal depth come in whatever order the database gives, and
+    // complete twins with different readings would make the nearest
+    // neighbour depend on it: depths must rise strictly.
+    if (!js || (!h.JS.empty() && *js <= h.JS.back())) return std::nullopt;
     double reading[2] = {0, 0};
     bool complete = true;
     for (int i = 0; i < 2; ++i) {

@@ -3,6 +3,8 @@
 #   pg-cluster.sh start STATE_DIR   initdb + start on 127.0.0.1, a free port;
 #                                   writes STATE_DIR/port and STATE_DIR/datadir
 #   pg-cluster.sh stop STATE_DIR    stops it and removes its files
+# Tests run with fsync off; benchmarks that measure durable writes set
+# PG_FSYNC=on.
 # Without PostgreSQL installed, start succeeds with nothing started (the
 # tests then skip), except under CI=true, where it fails.
 set -eu
@@ -35,7 +37,7 @@ start)
   for try in 1 2 3 4 5 6 7 8 9 10; do
     port=$(( 20000 + ($$ * 7 + try * 7919) % 40000 ))
     if as_pg "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null 2>&1; then
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=${PG_FSYNC:-off}" start >/dev/null 2>&1; then
       echo "$port" > "$state/port"
       exit 0
     fi

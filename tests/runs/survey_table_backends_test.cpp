@@ -104,8 +104,9 @@ class SurveyTableOnBackend : public data::testing::BackendTest {
 /// readings, three in a row lack some, twins share a depth (one complete,
 /// one not, in either order), and two depths need all 17 digits, so their
 /// 15-digit text in the statements is not the stored double (rounded down
-/// and up). No gap has complete twins of different readings as its nearest
-/// neighbour (see the disabled case below).
+/// and up). With twins the held rows stand aside (records of equal depth
+/// come in whatever order the database gives); kTwoWellsNoTwins is the same
+/// survey without the complete twins, which they answer.
 const std::vector<std::string> kTwoWells = {
     "1, 'A', 100.12345678901234, NULL, NULL",
     "2, 'A', 100.12345678901234, 1.5, 15",
@@ -127,24 +128,36 @@ const std::vector<std::string> kTwoWells = {
     "18, 'B', 560, NULL, NULL",
 };
 
+std::vector<std::string> WithoutIds(std::vector<std::string> rows, std::vector<std::string> ids) {
+  std::erase_if(rows, [&](const std::string& r) {
+    for (const std::string& id : ids)
+      if (r.rfind(id + ",", 0) == 0) return true;
+    return false;
+  });
+  return rows;
+}
+const std::vector<std::string> kTwoWellsNoTwins = WithoutIds(kTwoWells, {"2", "12", "13"});
+
 TEST_P(SurveyTableOnBackend, held_rows_answer_as_the_statements_for_one_of_two_wells) {
-  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", kTwoWells, "well = 'A'"}, true);
+  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", kTwoWellsNoTwins, "well = 'A'"},
+                     true);
+  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", kTwoWells, "well = 'A'"}, false);
 }
 
 TEST_P(SurveyTableOnBackend, held_rows_answer_as_the_statements_for_both_wells) {
-  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", kTwoWells, ""}, true);
+  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", kTwoWellsNoTwins, ""}, true);
+  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", kTwoWells, ""}, false);
 }
 
 // Two complete records share the depth nearest above a gap, with
 // different readings. "order by JS desc" leaves their order to the
-// database: without an index on JS all three backends give the first in
-// the main statement's order (SQLite with an index: the last), while the
-// held rows take the last. Disabled until the held rows decline (or match)
-// such surveys.
-TEST_P(SurveyTableOnBackend, DISABLED_complete_twins_above_a_gap_answer_as_the_statements) {
+// database (without an index on JS all three backends give the first in
+// the main statement's order, SQLite with an index the last), so no
+// choice of held rows could match every table: they stand aside.
+TEST_P(SurveyTableOnBackend, complete_twins_above_a_gap_answer_as_the_statements) {
   std::vector<std::string> rows = {"1, 'A', 100, 1, 10", "2, 'A', 200, 2, 20", "3, 'A', 200, 3, 30",
                                    "4, 'A', 300, NULL, NULL", "5, 'A', 400, 5, 50"};
-  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", rows, ""}, true);
+  ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", rows, ""}, false);
 }
 
 // Where held rows could compare otherwise than the database, the
