@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "text/number_text.hpp"
 #include "trajectory/interpolation.hpp"
 #include "trajectory/stations.hpp"
+#include "trajectory/vertical_section.hpp"
 #include "trajectory/walker.hpp"
 
 namespace lkrva::cli {
@@ -34,10 +36,37 @@ constexpr std::size_t kChunksAhead = 8;
 /// table and through CSV.
 double AsStored(double v) { return text::AsWrittenNumber(v); }
 
+/// One number in the 15-digit or the exact form, with `decimal` as its
+/// decimal separator.
+char* WriteCell(char* p, double v, bool exact, char decimal) {
+  if (!exact) return text::WriteNumber(p, v, decimal);
+  char* end = text::WriteExactNumber(p, v);
+  if (decimal != '.') std::replace(p, end, '.', decimal);
+  return end;
+}
+
+/// The closure azimuth of the deepest station of a walk (the first of
+/// equal depths).
+double DeepestClosureAzimuth(const trajectory::StationArrays& stations, double gtdjs,
+                             trajectory::SurveyMethod method,
+                             const trajectory::TrajectoryTotals& start) {
+  trajectory::TrajectoryWalker walker(stations, gtdjs, method, start);
+  double deepest = -std::numeric_limits<double>::infinity(), azimuth = 0;
+  while (walker.next() <= stations.last()) {
+    const trajectory::TrajectoryTotals& t = walker.Advance();
+    if (stations.JSArray[walker.station()] > deepest) {
+      deepest = stations.JSArray[walker.station()];
+      azimuth = t.BHFW;
+    }
+  }
+  return azimuth;
+}
+
 /// The survey of `path`, or of standard input when `path` is "-" (named
 /// "<stdin>" in messages), so the tool can stand in a pipeline.
-csv::SurveyFile ReadSurvey(const std::string& path, const std::string& name) {
-  if (path != "-") return csv::ReadSurveyCsv(path);
+csv::SurveyFile ReadSurvey(const std::string& path, const std::string& name,
+                           const csv::ColumnNames& columns) {
+  if (path != "-") return csv::ReadSurveyCsv(path, columns);
   std::string text;
   char buffer[1 << 16];
   std::size_t got = 0;
@@ -45,35 +74,35 @@ csv::SurveyFile ReadSurvey(const std::string& path, const std::string& name) {
   if (std::ferror(stdin)) {
     throw csv::SurveyFileError(name + ": cannot be read: " + std::strerror(errno));
   }
-  return csv::ParseSurveyCsv(text, name);
+  return csv::ParseSurveyCsv(text, name, columns);
 }
 
 }  // namespace
 
-void RunCompute(const ComputeOptions& options, std::FILE* out) {
+void RunCompute(const ComputeOptions& options, std::FILE* out, std::FILE* warnings) {
   const std::string name = options.path == "-" ? "<stdin>" : options.path;
-  csv::SurveyFile survey = ReadSurvey(options.path, name);
-  if (survey.rows.empty()) {
-    throw csv::SurveyFileError(name + ": no survey rows below the header");
-  }
-  trajectory::FillMissingReadings(survey.rows, AsStored);
+  const WalkSettings settings{options.declination, options.gtdjs, options.method, options.tie_in,
+                              options.file_order};
+  const PreparedSurvey survey = PrepareSurvey(ReadSurvey(options.path, name, options.columns), name,
+                                              settings, warnings, AsStored);
   const std::size_t n = survey.rows.size();
-
-  trajectory::StationArrays stations;
-  trajectory::ResetStations(stations, n);
-  for (std::size_t k = 1; k <= n; ++k) {
-    const trajectory::PartialRecord& row = survey.rows[k - 1];
-    trajectory::PutStation(stations, k, {row.JS, *row.JXJ, *row.FWJ}, options.declination);
-  }
+  const trajectory::StationArrays& stations = survey.stations;
   // A survey whose results overflow is refused before the first line goes
   // out, so a failure never leaves a CSV that merely stops part-way. Real
   // surveys are cleared by bounds on their values without a second walk.
-  if (const auto bad = trajectory::FirstNonFiniteStation(stations, options.gtdjs)) {
+  if (const auto bad = trajectory::FirstNonFiniteStation(stations, options.gtdjs, options.method,
+                                                         survey.start)) {
     const trajectory::NonFiniteResult error(
         bad->station, text::FormatNumber(survey.rows[bad->station - 1].JS, '.'), bad->quantity);
     throw std::runtime_error(name + ":" + std::to_string(survey.lines[bad->station - 1]) + ": " +
                              error.what());
   }
+  const double section_azimuth =
+      !options.section ? 0
+      : options.section_azimuth
+          ? *options.section_azimuth
+          : DeepestClosureAzimuth(stations, options.gtdjs, options.method, survey.start);
+  const char sep = options.output.separator, decimal = options.output.decimal;
 
   // The walk is sequential; writing numbers as text costs more than the walk
   // itself, so chunks of walked stations are formatted on a second thread
@@ -99,7 +128,7 @@ void RunCompute(const ComputeOptions& options, std::FILE* out) {
   };
   auto walk = [&] {
     try {
-      trajectory::TrajectoryWalker walker(stations, options.gtdjs);
+      trajectory::TrajectoryWalker walker(stations, options.gtdjs, options.method, survey.start);
       for (std::size_t i = 0; i < n; ++i) {
         if (i % kChunkRows == 0 && i / kChunkRows >= kChunksAhead) {
           wait_until(written, i / kChunkRows - kChunksAhead + 1);  // its slot is free again
@@ -123,19 +152,33 @@ void RunCompute(const ComputeOptions& options, std::FILE* out) {
     written.notify_all();
   };
   auto format = [&](std::size_t chunk, std::string& text) {
-    if (chunk == 0) text += "JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL\n";
+    if (chunk == 0) {
+      for (const char* column : {"JS", "JXJ", "FWJ", "CZJS", "X", "Y", "BHFW", "BHJ", "JYQL"}) {
+        text += column;
+        text += sep;
+      }
+      if (options.section) {
+        text += "VS";
+      } else {
+        text.pop_back();
+      }
+      text += '\n';
+    }
     const std::size_t end = std::min(n, (chunk + 1) * kChunkRows);
     for (std::size_t i = chunk * kChunkRows; i < end; ++i) {
       const trajectory::PartialRecord& row = survey.rows[i];
       const trajectory::TrajectoryTotals& t = slot(i);
-      const double values[] = {row.JS, *row.JXJ, *row.FWJ, t.CZJS,
-                               t.X,    t.Y,      t.BHFW,   trajectory::ClosureDistance(t.X, t.Y),
-                               t.JYQL};
+      const double values[] = {
+          row.JS,   *row.JXJ,
+          *row.FWJ, t.CZJS,
+          t.X,      t.Y,
+          t.BHFW,   trajectory::ClosureDistance(t.X, t.Y),
+          t.JYQL,   options.section ? trajectory::VerticalSection(t.X, t.Y, section_azimuth) : 0};
       char line[std::size(values) * (text::kMaxNumberText + 1)];
       char* p = line;
-      for (double v : values) {
-        p = options.exact ? text::WriteExactNumber(p, v) : text::WriteNumber(p, v, '.');
-        *p++ = ',';
+      for (std::size_t v = 0; v < std::size(values) - (options.section ? 0 : 1); ++v) {
+        p = WriteCell(p, values[v], options.exact, decimal);
+        *p++ = sep;
       }
       p[-1] = '\n';
       try {

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/at_command.hpp"
 #include "cli/compute_command.hpp"
 #include "cli/demo_command.hpp"
 #include "cli/export_command.hpp"
@@ -18,6 +19,7 @@
 #include "cli/krva_host.hpp"
 #include "cli/plot_command.hpp"
 #include "cli/register_command.hpp"
+#include "cli/survey_options.hpp"
 #include "csv/survey_csv.hpp"
 #include "numerics/fp_environment.hpp"
 
@@ -60,13 +62,20 @@ int main(int argc, char** argv) {
   compute_cmd->add_option("--gtdjs", compute.gtdjs,
                           "reference length of the curvature, in depth units (default 30)");
   compute_cmd->add_flag("--exact", compute.exact, kExactHelp);
+  lkrva::cli::SurveyFileOptions compute_file;
+  lkrva::cli::AddWalkOptions(compute_cmd, compute_file);
+  lkrva::cli::AddOutputOptions(compute_cmd, compute_file);
   compute_cmd->footer(
-      "Input: a header naming JS,JXJ,FWJ (or MD,INC,AZI; any case, units like [m] ignored);\n"
-      "an empty inclination or azimuth cell is a missing reading, interpolated in depth.\n"
+      "Input: a header naming JS,JXJ,FWJ (or MD,INC,AZI; any case, units like [m] ignored;\n"
+      "separated by , ; or tab, decimal commas read) or a LAS 2.0 file; an empty inclination\n"
+      "or azimuth cell is a missing reading, interpolated in depth. Rows are walked by depth.\n"
       "Output: JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL, one row per survey row, numbers with 15\n"
       "significant digits (--exact: every bit). A result that overflows is a failure (exit 1)\n"
       "naming the line, the station and the result; then nothing is written.\n\n"
-      "Example:\n  lkrva compute data/surveys/deviation-m.csv --declination -2.5 > trajectory.csv");
+      "Examples:\n  lkrva compute data/surveys/deviation-m.csv --declination -2.5 > "
+      "trajectory.csv\n"
+      "  lkrva compute survey.csv --method mc --gtdjs 30 --section-azimuth closure\n"
+      "  lkrva compute lower.csv --tie-in 1200,1150.2,80.5,-20.1,35,120");
 
   // table and record: the tool as a host of the KRVA server library.
   lkrva::cli::KrvaHostOptions host;
@@ -152,6 +161,8 @@ int main(int argc, char** argv) {
   plot_cmd->add_option("--unit", plot.depth_unit, "depth unit for the labels: m or ft")
       ->check(CLI::IsMember({"m", "ft"}));
   plot_cmd->add_option("--out", plot.out, "FILE.svg, FILE.png or FILE.pdf")->required();
+  lkrva::cli::SurveyFileOptions plot_file;
+  lkrva::cli::AddWalkOptions(plot_cmd, plot_file, false);
   plot_cmd->footer(
       "Examples:\n  lkrva plot data/surveys/deviation-m.csv --declination -2.5 --out well.svg\n"
       "  lkrva plot --connection \"Provider=SQLite;Data Source=lkrva-demo/survey.sqlite\" "
@@ -178,6 +189,7 @@ int main(int argc, char** argv) {
   }
 
   const auto field = lkrva::cli::AddFieldCommand(app);
+  const auto at = lkrva::cli::AddAtCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -187,7 +199,11 @@ int main(int argc, char** argv) {
 
   try {
     if (field->Parsed()) return field->Run();
-    if (compute_cmd->parsed()) lkrva::cli::RunCompute(compute, stdout);
+    if (at->Parsed()) return at->Run();
+    if (compute_cmd->parsed()) {
+      lkrva::cli::ApplyToCompute(compute_file, compute);
+      lkrva::cli::RunCompute(compute, stdout);
+    }
     for (CLI::App* cmd : {table_cmd, record_cmd}) {
       if (cmd->parsed() && cmd->count("--declination") > 0) host.declination = declination;
     }
@@ -211,6 +227,8 @@ int main(int argc, char** argv) {
         throw std::invalid_argument("plot: give either a survey CSV or --connection and --table");
       }
       plot.columns = lkrva::cli::ParseSurveyColumns(plot_columns);
+      plot.walk = lkrva::cli::ResolveWalk(plot_file, plot.declination, plot.gtdjs);
+      plot.file_columns = lkrva::cli::ParseFileColumns(plot.csv_path.empty() ? "" : plot_columns);
       lkrva::cli::RunPlot(plot);
       std::printf("wrote %s\n", plot.out.c_str());
     }

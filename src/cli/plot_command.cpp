@@ -19,26 +19,18 @@ namespace lkrva::cli {
 namespace {
 
 /// The trajectory of a CSV survey, computed as `lkrva compute` computes it:
-/// missing readings filled, rows walked in file order.
+/// missing readings filled, rows walked by ascending depth (or in file
+/// order), by the chosen method, from the wellhead or the tie-in.
 std::vector<plot::PlotStation> StationsFromCsv(const PlotCommandOptions& options) {
-  csv::SurveyFile survey = csv::ReadSurveyCsv(options.csv_path);
-  if (survey.rows.empty()) {
-    throw csv::SurveyFileError(options.csv_path + ": no survey rows below the header");
-  }
-  std::vector<bool> filled;
-  for (const trajectory::PartialRecord& row : survey.rows) filled.push_back(!row.complete());
-  trajectory::FillMissingReadings(survey.rows);
-
+  WalkSettings walk = options.walk;
+  walk.declination = options.declination;
+  walk.gtdjs = options.gtdjs;
+  const PreparedSurvey survey = PrepareSurvey(
+      csv::ReadSurveyCsv(options.csv_path, options.file_columns), options.csv_path, walk, stderr);
   const std::size_t n = survey.rows.size();
-  trajectory::StationArrays arrays;
-  trajectory::ResetStations(arrays, n);
-  for (std::size_t k = 1; k <= n; ++k) {
-    const trajectory::PartialRecord& row = survey.rows[k - 1];
-    trajectory::PutStation(arrays, k, {row.JS, *row.JXJ, *row.FWJ}, options.declination);
-  }
   std::vector<plot::PlotStation> stations;
   stations.reserve(n);
-  trajectory::TrajectoryWalker walker(arrays, options.gtdjs);
+  trajectory::TrajectoryWalker walker(survey.stations, options.gtdjs, walk.method, survey.start);
   for (std::size_t i = 0; i < n; ++i) {
     const trajectory::TrajectoryTotals& t = walker.Advance();
     const trajectory::PartialRecord& row = survey.rows[i];
@@ -49,7 +41,7 @@ std::vector<plot::PlotStation> StationsFromCsv(const PlotCommandOptions& options
                                error.what());
     }
     stations.push_back(
-        {row.JS, *row.JXJ, *row.FWJ, t.CZJS, t.X, t.Y, t.BHFW, BHJ, t.JYQL, filled[i]});
+        {row.JS, *row.JXJ, *row.FWJ, t.CZJS, t.X, t.Y, t.BHFW, BHJ, t.JYQL, survey.filled[i]});
   }
   return stations;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/import_command.hpp"
+#include "cli/survey_input.hpp"
 
 namespace lkrva::cli {
 
@@ -13,6 +14,10 @@ struct PlotCommandOptions {
   /// `lkrva compute` does, with `declination` and `gtdjs`.
   std::string csv_path;
   double declination = 0;
+  /// How the CSV survey is walked (method, tie-in, order; its declination
+  /// and gtdjs are the ones below) and the names of its columns.
+  WalkSettings walk;
+  csv::ColumnNames file_columns;
   /// Otherwise the computed table: connection string, table, filter (an SQL
   /// condition) and column names. Its result columns are read as they are.
   std::string connection;
