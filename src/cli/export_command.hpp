@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/import_command.hpp"
+#include "csv/survey_csv.hpp"
 
 namespace lkrva::cli {
 
@@ -29,12 +30,19 @@ struct ExportOptions {
   std::string table;
   std::string filter;  ///< an SQL condition on the table; empty for all rows
   SurveyColumns columns;
-  std::string out;     ///< the CSV file to write; empty or "-" for `stdout_stream`
-  bool exact = false;  ///< every number in the exact form (text::WriteExactNumber)
+  std::string out;            ///< the CSV file to write; empty or "-" for `stdout_stream`
+  bool exact = false;         ///< every number in the exact form (text::WriteExactNumber)
+  csv::CsvDialect dialect{};  ///< separator and decimal separator of the file
+  /// A vertical-section column VS (X·cos + Y·sin of the azimuth) at this
+  /// azimuth; `section` without one takes the closure azimuth of the
+  /// deepest record with results.
+  bool section = false;
+  std::optional<double> section_azimuth{};
 };
 
 /// Reads the table's nine columns in depth order and writes them as CSV with
-/// the header JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL: numbers in the
+/// the header JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL (and VS), separated as
+/// `dialect` says: numbers in the
 /// number-to-text form with a point (or in the exact form), NULL as an empty
 /// cell. The whole table is read before anything is written. Returns the
 /// number of rows. Throws std::invalid_argument for bad names and

@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
   export_cmd->add_option("--columns", export_columns, kColumnsHelp);
   export_cmd->add_option("--out", export_options.out, "CSV file (default: standard output)");
   export_cmd->add_flag("--exact", export_options.exact, kExactHelp);
+  lkrva::cli::SurveyFileOptions export_file;
+  lkrva::cli::AddOutputOptions(export_cmd, export_file);
 
   // plot: three views of a trajectory.
   lkrva::cli::PlotCommandOptions plot;
@@ -217,6 +219,9 @@ int main(int argc, char** argv) {
     }
     if (export_cmd->parsed()) {
       export_options.columns = lkrva::cli::ParseSurveyColumns(export_columns);
+      export_options.dialect = lkrva::cli::OutputDialect(export_file);
+      lkrva::cli::ResolveSection(export_file, export_options.section,
+                                 export_options.section_azimuth);
       const std::size_t n = lkrva::cli::RunExport(export_options, stdout);
       if (!export_options.out.empty() && export_options.out != "-") {
         std::printf("exported %zu rows to %s\n", n, export_options.out.c_str());

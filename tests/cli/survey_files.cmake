@@ -75,3 +75,14 @@ add_test(NAME cli.plot.method_mc_and_tie_in
           --out ${work}/three-mc.svg)
 set_tests_properties(cli.plot.method_mc_and_tie_in PROPERTIES PASS_REGULAR_EXPRESSION "wrote .*three-mc.svg"
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/plot/lsan.supp")
+
+# export writes a computed table in a spreadsheet's dialect, with the
+# vertical section (at azimuth 0, the north coordinate).
+add_test(NAME cli.export.dialect_and_section
+  COMMAND sh -c "set -e; rm -rf \"$2\"; mkdir -p \"$2\"; : > \"$2/s.sqlite\"; cs=\"Provider=SQLite;Data Source=$2/s.sqlite\"
+    \"$0\" import \"$1\" --connection \"$cs\" --table survey --create >/dev/null
+    \"$0\" table --connection \"$cs\" --table survey --declination 0 --quiet >/dev/null
+    \"$0\" export --connection \"$cs\" --table survey --separator semicolon --decimal-comma --section-azimuth 0"
+    ${LKRVA} ${FIXTURES}/three-stations.csv ${work}/export-dialect)
+set_tests_properties(cli.export.dialect_and_section PROPERTIES PASS_REGULAR_EXPRESSION
+  "JYQL[;]VS\n100[;]0[;]0[;]100[;]0[;]0[;]0[;]0[;]0[;]0\n200[;]10[;]45[;]199,49307700453[;]7,8368180826446[;][^\n]*[;]7,8368180826446\n")
