@@ -86,3 +86,12 @@ add_test(NAME cli.export.dialect_and_section
     ${LKRVA} ${FIXTURES}/three-stations.csv ${work}/export-dialect)
 set_tests_properties(cli.export.dialect_and_section PROPERTIES PASS_REGULAR_EXPRESSION
   "JYQL[;]VS\n100[;]0[;]0[;]100[;]0[;]0[;]0[;]0[;]0[;]0\n200[;]10[;]45[;]199,49307700453[;]7,8368180826446[;][^\n]*[;]7,8368180826446\n")
+
+# Minimum curvature against a contractor's full-precision listing.
+foreach(well well9-ft well10-ft)
+  add_test(NAME cli.compute.mc_matches_the_listing_of_${well}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/mc-matches-listing.sh ${LKRVA}
+            ${PROJECT_SOURCE_DIR}/data/surveys/${well}.csv)
+  set_tests_properties(cli.compute.mc_matches_the_listing_of_${well} PROPERTIES
+    PASS_REGULAR_EXPRESSION "minimum curvature matches the listing")
+endforeach()
