@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cli/export_command.hpp"
 #include "cli/survey_input.hpp"
 #include "text/message_quote.hpp"
 #include "text/number_text.hpp"
@@ -45,6 +46,22 @@ double FileAzimuth(double corrected, double declination) {
   return stored >= 360 ? 0 : stored;
 }
 
+/// The readings of a survey table in depth order, as a survey file whose
+/// "lines" are the records' places in that order.
+csv::SurveyFile SurveyOfTable(const AtOptions& options) {
+  const SurveyColumns columns = ParseSurveyColumns(options.table_columns);
+  csv::SurveyFile survey;
+  std::size_t place = 0;
+  for (const SurveyTableRow& row :
+       ReadSurveyTable(options.connection, options.table, options.filter, columns)) {
+    ++place;
+    if (!row[0]) continue;  // a record without a depth is no station
+    survey.rows.push_back({*row[0], row[1], row[2]});
+    survey.lines.push_back(place);
+  }
+  return survey;
+}
+
 }  // namespace
 
 void RunAt(const AtOptions& options, std::FILE* out, std::FILE* warnings) {
@@ -61,9 +78,16 @@ void RunAt(const AtOptions& options, std::FILE* out, std::FILE* warnings) {
   if (options.step < 0 || !std::isfinite(options.step)) {
     throw std::invalid_argument("--step must be a length above 0");
   }
-  const PreparedSurvey survey =
-      PrepareSurvey(csv::ReadSurveyCsv(options.path, ParseFileColumns(options.file.columns)),
-                    options.path, settings, warnings);
+  const bool from_table = !options.connection.empty() || !options.table.empty();
+  if (from_table == !options.path.empty() ||
+      (from_table && (options.connection.empty() || options.table.empty()))) {
+    throw std::invalid_argument("at: give either a survey file or --connection and --table");
+  }
+  const std::string name = from_table ? "table " + options.table : options.path;
+  const PreparedSurvey survey = PrepareSurvey(
+      from_table ? SurveyOfTable(options)
+                 : csv::ReadSurveyCsv(options.path, ParseFileColumns(options.file.columns)),
+      name, settings, warnings);
   const trajectory::StationArrays& s = survey.stations;
   if (!std::is_sorted(s.JSArray.begin(), s.JSArray.end())) {
     throw std::invalid_argument("at: the stations must descend from the " +
@@ -77,7 +101,7 @@ void RunAt(const AtOptions& options, std::FILE* out, std::FILE* warnings) {
   while (walker.next() <= s.last()) totals.push_back(walker.Advance());
   if (const auto bad =
           trajectory::FirstNonFiniteStation(s, settings.gtdjs, settings.method, survey.start)) {
-    throw std::runtime_error(options.path + ":" + std::to_string(survey.lines[bad->station - 1]) +
+    throw std::runtime_error(name + ":" + std::to_string(survey.lines[bad->station - 1]) +
                              ": station " + std::to_string(bad->station) + ": " + bad->quantity +
                              " is not a finite number");
   }
@@ -97,7 +121,7 @@ void RunAt(const AtOptions& options, std::FILE* out, std::FILE* warnings) {
     }
     for (double tvd : vertical) points.push_back(trajectory::PointAtVerticalDepth(walked, tvd));
   } catch (const std::out_of_range& e) {
-    throw std::invalid_argument(options.path + ": " + e.what());
+    throw std::invalid_argument(name + ": " + e.what());
   }
 
   const char sep = dialect.separator;
@@ -142,7 +166,11 @@ void RunAt(const AtOptions& options, std::FILE* out, std::FILE* warnings) {
 AtCommand::AtCommand(CLI::App& app) {
   command_ = app.add_subcommand(
       "at", "Positions at any measured depth or vertical depth of a survey, as CSV");
-  command_->add_option("FILE", options_.path, "survey CSV or LAS file")->required();
+  command_->add_option("FILE", options_.path, "survey CSV or LAS file (or --connection/--table)");
+  command_->add_option("--connection", options_.connection,
+                       "connection string of a survey table (only read)");
+  command_->add_option("--table", options_.table, "the survey table");
+  command_->add_option("--filter", options_.filter, "SQL condition on the table");
   command_->add_option("--md", options_.depths, "measured depths, e.g. 650,700.5");
   command_->add_option("--step", options_.step,
                        "every multiple of this length between the first and the last station");
@@ -154,7 +182,10 @@ AtCommand::AtCommand(CLI::App& app) {
                        "reference length of the curvature, in depth units (default 30)");
   command_->add_flag("--exact", options_.exact,
                      "every number as the shortest text that reads back to the same double");
-  AddWalkOptions(command_, options_.file);
+  AddWalkOptions(command_, options_.file, false);
+  command_->add_option("--columns", options_.file.columns,
+                       "column names: of the file (JS=MD,JXJ=Incl,FWJ=Azi; default found by "
+                       "their spellings) or of the table (default JS,JXJ,FWJ)");
   AddOutputOptions(command_, options_.file);
   command_->footer(
       "Between stations the point follows the method's own curve: radius of curvature, the\n"
@@ -162,10 +193,16 @@ AtCommand::AtCommand(CLI::App& app) {
       "arc. At a station's depth the station's own results.\n\n"
       "Examples:\n  lkrva at data/surveys/deviation-m.csv --md 650,1000 --method mc\n"
       "  lkrva at data/surveys/deviation-m.csv --step 100 --declination -2.5\n"
-      "  lkrva at data/surveys/deviation-m.csv --tvd 1500");
+      "  lkrva at data/surveys/deviation-m.csv --tvd 1500\n"
+      "  lkrva at --connection \"Provider=SQLite;Data Source=well.sqlite\" --table survey --md "
+      "650");
 }
 
 int AtCommand::Run() {
+  if (!options_.connection.empty() || !options_.table.empty()) {
+    options_.table_columns = options_.file.columns;
+    options_.file.columns.clear();
+  }
   RunAt(options_, stdout, stderr);
   return 0;
 }

@@ -12,7 +12,11 @@
 namespace lkrva::cli {
 
 struct AtOptions {
-  std::string path;  ///< the survey file ("-": standard input is not read here)
+  std::string path;           ///< the survey file; or the table below
+  std::string connection;     ///< a survey table's connection string
+  std::string table;          ///< the table, only read
+  std::string filter;         ///< an SQL condition on the table
+  std::string table_columns;  ///< the table's column names (JS=...,JXJ=...,FWJ=...)
   double declination = 0;
   double gtdjs = 30;
   std::string depths;    ///< "650,700.5": measured depths
@@ -22,7 +26,8 @@ struct AtOptions {
   SurveyFileOptions file;
 };
 
-/// Walks the survey and writes, as CSV, one line per depth asked for:
+/// Walks the survey (a file, or the readings of a table, which is only
+/// read) and writes, as CSV, one line per depth asked for:
 /// JS,JXJ,FWJ,CZJS,X,Y,BHFW,BHJ,JYQL (and VS), FWJ without the declination
 /// in [0, 360). Throws std::invalid_argument for bad options,
 /// csv::SurveyFileError for a bad file, std::out_of_range (as

@@ -95,3 +95,13 @@ foreach(well well9-ft well10-ft)
   set_tests_properties(cli.compute.mc_matches_the_listing_of_${well} PROPERTIES
     PASS_REGULAR_EXPRESSION "minimum curvature matches the listing")
 endforeach()
+
+# at on a survey table gives what it gives on the same survey as a file.
+add_test(NAME cli.at.table_equals_file
+  COMMAND sh -c "set -e; rm -rf \"$2\"; mkdir -p \"$2\"; : > \"$2/s.sqlite\"; cs=\"Provider=SQLite;Data Source=$2/s.sqlite\"
+    \"$0\" import \"$1\" --connection \"$cs\" --table survey --create >/dev/null
+    \"$0\" at --connection \"$cs\" --table survey --md 150,250 --method mc --exact > \"$2/table.csv\"
+    \"$0\" at \"$1\" --md 150,250 --method mc --exact > \"$2/file.csv\"
+    cmp \"$2/table.csv\" \"$2/file.csv\" && echo same"
+    ${LKRVA} ${FIXTURES}/three-stations.csv ${work}/at-table)
+set_tests_properties(cli.at.table_equals_file PROPERTIES PASS_REGULAR_EXPRESSION "^same\n$")
