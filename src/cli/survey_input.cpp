@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numeric>
 #include <stdexcept>
 
@@ -122,20 +121,37 @@ std::vector<std::string> SurveyWarnings(const csv::SurveyFile& survey, const std
   const char* walk = settings.file_order ? "the walk follows the file (--file-order)"
                                          : "the survey is walked in ascending depth";
   {
+    // One pass finds rows above their predecessor and repeats of the row
+    // before; only a survey out of order needs sorting to find the repeats
+    // that are not neighbours in the file.
     WarningList order(out);
-    std::map<double, std::size_t> seen;  // depth → first line
-    for (std::size_t i = 0; i < survey.rows.size(); ++i) {
-      const double d = survey.rows[i].JS;
+    const std::size_t n = survey.rows.size();
+    bool sorted = true;
+    for (std::size_t i = 1; i < n; ++i) {
+      const double d = survey.rows[i].JS, before = survey.rows[i - 1].JS;
       const std::string where = name + ":" + std::to_string(survey.lines[i]) + ": ";
-      if (const auto it = seen.find(d); it != seen.end()) {
+      if (d < before) {
+        sorted = false;
+        order.Add(where + "depth " + Number(d) + " lies above the depth " + Number(before) +
+                  " of line " + std::to_string(survey.lines[i - 1]) + " before it; " + walk);
+      } else if (d == before) {
         order.Add(where + "depth " + Number(d) + " repeats that of line " +
-                  std::to_string(it->second));
-      } else if (i > 0 && d < survey.rows[i - 1].JS) {
-        order.Add(where + "depth " + Number(d) + " lies above the depth " +
-                  Number(survey.rows[i - 1].JS) + " of line " +
-                  std::to_string(survey.lines[i - 1]) + " before it; " + walk);
+                  std::to_string(survey.lines[i - 1]));
       }
-      seen.emplace(d, survey.lines[i]);
+    }
+    if (!sorted) {
+      std::vector<std::size_t> by_depth(n);
+      std::iota(by_depth.begin(), by_depth.end(), std::size_t{0});
+      std::stable_sort(by_depth.begin(), by_depth.end(), [&](std::size_t a, std::size_t b) {
+        return survey.rows[a].JS < survey.rows[b].JS;
+      });
+      for (std::size_t j = 1; j < n; ++j) {
+        const std::size_t i = by_depth[j], first = by_depth[j - 1];
+        if (survey.rows[i].JS != survey.rows[first].JS || i == first + 1) continue;
+        order.Add(name + ":" + std::to_string(survey.lines[i]) + ": depth " +
+                  Number(survey.rows[i].JS) + " repeats that of line " +
+                  std::to_string(survey.lines[first]));
+      }
     }
   }
   {
