@@ -105,3 +105,7 @@ add_test(NAME cli.at.table_equals_file
     cmp \"$2/table.csv\" \"$2/file.csv\" && echo same"
     ${LKRVA} ${FIXTURES}/three-stations.csv ${work}/at-table)
 set_tests_properties(cli.at.table_equals_file PROPERTIES PASS_REGULAR_EXPRESSION "^same\n$")
+
+lkrva_add_test(survey_input_test
+  SOURCES survey_input_test.cpp
+  LIBS lkrva_commands)
