@@ -120,8 +120,11 @@ if [ "${PG:-0}" = 1 ]; then
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { print b - a }' >> "$tmp/tl"
     # The baseline: the same six columns of every record from a file, in
-    # one COPY and one UPDATE.
+    # one COPY and one UPDATE, on a table imported afresh like the run's
+    # (the first update of freshly loaded rows costs more than later ones).
     "${psql[@]}" -At -c "select id, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5 from survey" | tr '|' ',' > "$tmp/r.csv"
+    "${psql[@]}" -c "drop table survey"
+    "$lkrva" import "$tmp/s.csv" --connection "$cs" --table survey --create >/dev/null
     start=$(date +%s.%N)
     "${psql[@]}" <<SQL
 begin;

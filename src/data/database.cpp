@@ -110,12 +110,22 @@ void Database::SendBatch(const Deferred& d, std::size_t& written) {
   keys.reserve(d.records * (width - set_width));
   for (std::size_t r = 0; r < d.records; ++r)
     for (std::size_t i = set_width; i < width; ++i) keys.push_back(d.params[r * width + i]);
+  const bool repeat_keys = BatchRepeatsKeys(u);
+  const std::size_t key_count = keys.size();
+  if (repeat_keys) keys.insert(keys.end(), keys.begin(), keys.end());
   const Value met = driver_->QueryValue(batched_count_sql_, keys);
   const auto* count = std::get_if<std::int64_t>(&met);
   if (count != nullptr && *count == static_cast<std::int64_t>(d.records)) {
     std::int64_t changed = -1;
     try {
-      changed = driver_->Execute(batched_sql_, d.params);
+      if (repeat_keys) {
+        std::vector<Value> params = d.params;
+        params.insert(params.end(), keys.begin(),
+                      keys.begin() + static_cast<std::ptrdiff_t>(key_count));
+        changed = driver_->Execute(batched_sql_, params);
+      } else {
+        changed = driver_->Execute(batched_sql_, d.params);
+      }
     } catch (const DataError&) {
       // A value the table refuses (a constraint, a range): the failed
       // statement undid itself (psqlODBC rolls back to the savepoint it set

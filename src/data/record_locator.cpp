@@ -122,13 +122,28 @@ std::string KeyJoin(const std::string& table, const RecordUpdate& u, std::size_t
   return where;
 }
 
+// " AND t.k IN (?, …)", `records` markers, when one column is the key: the
+// join alone leaves the database free to read the whole table for every
+// batch (PostgreSQL hashes the VALUES and scans the table when it deems it
+// small), while the list of keys goes through the key's index, so a batch
+// costs its own records whatever the size of the table.
+std::string KeyList(const std::string& table, const RecordUpdate& u, std::size_t records) {
+  if (!BatchRepeatsKeys(u)) return "";
+  std::string list = " AND " + table + "." + u.where_names[0] + " IN (";
+  list.reserve(list.size() + records * 3);
+  for (std::size_t r = 0; r < records; ++r) list += r == 0 ? "?" : ", ?";
+  return list + ")";
+}
+
 }  // namespace
+
+bool BatchRepeatsKeys(const RecordUpdate& u) { return u.where_names.size() == 1; }
 
 std::string BatchedKeyCount(const DriverConnection& driver, const RecordUpdate& u,
                             std::size_t records, std::string_view key_kinds) {
   const std::string table = driver.QuoteIdentifier(u.table);
   return "SELECT COUNT(*) FROM " + table + ", (VALUES " + ValuesRows(records, key_kinds) +
-         ") AS v WHERE " + KeyJoin(table, u, 0);
+         ") AS v WHERE " + KeyJoin(table, u, 0) + KeyList(table, u, records);
 }
 
 std::string BatchedRecordUpdate(const DriverConnection& driver, const RecordUpdate& u,
@@ -142,7 +157,7 @@ std::string BatchedRecordUpdate(const DriverConnection& driver, const RecordUpda
   for (const std::string& name : u.null_names) set += (set.empty() ? "" : ", ") + name + " = NULL";
   const std::string table = driver.QuoteIdentifier(u.table);
   return "UPDATE " + table + " SET " + set + " FROM (VALUES " + ValuesRows(records, kinds) +
-         ") AS v WHERE " + KeyJoin(table, u, u.set_names.size());
+         ") AS v WHERE " + KeyJoin(table, u, u.set_names.size()) + KeyList(table, u, records);
 }
 
 }  // namespace lkrva::data

@@ -35,11 +35,16 @@ struct RecordUpdate {
 /// The message of a write-back that does not meet exactly one record.
 std::string CannotLocateRecord(const std::string& query_sql, const std::string& table);
 
+/// Whether the batched statements below end in a list of the records' keys
+/// (` AND t.k IN (?, …)`, when one column is the key), whose parameters are
+/// the keys once more, after all the others.
+bool BatchRepeatsKeys(const RecordUpdate& u);
+
 /// One UPDATE of `records` records of `u`'s shape (located by key), taking
 /// the parameters of u.update_sql for each record in turn, joined to the
 /// table as a list of VALUES:
 ///   UPDATE t SET c1 = v.column1, … FROM (VALUES (CAST(? AS BIGINT), …), (?, …))
-///   AS v WHERE t.k1 = v.columnN …
+///   AS v WHERE t.k1 = v.columnN … [AND t.k1 IN (?, …)]
 /// `kinds` gives each parameter's type: 'i' for an integer, 'd' for a double.
 /// The first row carries the casts, which type the whole list (a database
 /// reads the other parameters as untyped literals of those types).
@@ -50,7 +55,7 @@ std::string BatchedRecordUpdate(const DriverConnection& driver, const RecordUpda
 /// check before a batched UPDATE, which changes every record it meets at
 /// once. `key_kinds` as `kinds` above, for the key parameters only.
 ///   SELECT COUNT(*) FROM t, (VALUES (CAST(? AS BIGINT)), (?), …) AS v
-///   WHERE t.k1 = v.column1 …
+///   WHERE t.k1 = v.column1 … [AND t.k1 IN (?, …)]
 std::string BatchedKeyCount(const DriverConnection& driver, const RecordUpdate& u,
                             std::size_t records, std::string_view key_kinds);
 
