@@ -106,13 +106,15 @@ void Database::SendBatch(const Deferred& d, std::size_t& written) {
     batched_records_ = d.records;
     batched_kinds_ = d.kinds;
   }
-  std::vector<Value> keys;
-  keys.reserve(d.records * (width - set_width));
-  for (std::size_t r = 0; r < d.records; ++r)
-    for (std::size_t i = set_width; i < width; ++i) keys.push_back(d.params[r * width + i]);
+  // The keys, and once more for the list of keys when the statements end
+  // in one (BatchRepeatsKeys).
   const bool repeat_keys = BatchRepeatsKeys(u);
-  const std::size_t key_count = keys.size();
-  if (repeat_keys) keys.insert(keys.end(), keys.begin(), keys.end());
+  const std::size_t key_count = d.records * (width - set_width);
+  std::vector<Value> keys;
+  keys.reserve(repeat_keys ? 2 * key_count : key_count);
+  for (int pass = 0; pass < (repeat_keys ? 2 : 1); ++pass)
+    for (std::size_t r = 0; r < d.records; ++r)
+      for (std::size_t i = set_width; i < width; ++i) keys.push_back(d.params[r * width + i]);
   const Value met = driver_->QueryValue(batched_count_sql_, keys);
   const auto* count = std::get_if<std::int64_t>(&met);
   if (count != nullptr && *count == static_cast<std::int64_t>(d.records)) {
