@@ -90,9 +90,9 @@ void RunAt(const AtOptions& options, std::FILE* out, std::FILE* warnings) {
       name, settings, warnings);
   const trajectory::StationArrays& s = survey.stations;
   if (!std::is_sorted(s.JSArray.begin(), s.JSArray.end())) {
-    throw std::invalid_argument("at: the stations must descend from the " +
+    throw std::invalid_argument("at: to interpolate, the stations must lie below the " +
                                 std::string(settings.tie_in ? "tie-in" : "wellhead") +
-                                " in depth to interpolate between them" +
+                                " in ascending depth" +
                                 (settings.file_order ? "; leave out --file-order" : ""));
   }
   std::vector<trajectory::TrajectoryTotals> totals;
