@@ -13,14 +13,14 @@
 # events of the active backends sampled every 0.1 s (pg_stat_activity).
 #
 # Usage: bench/field-bench.sh [WELLS...]       (default: 100 500)
-#   BUILD=build-x   the build folder (default build)
+#   BUILD=build-x   the build folder (default build); LKRVA=PATH the tool itself
 #   JOBS="1 2"      worker counts on PostgreSQL
 #   SQLITE=0        skip SQLite; PG=0 skip PostgreSQL
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD:-build}
-lkrva="$root/$build/bin/lkrva"
+lkrva=${LKRVA:-"$root/$build/bin/lkrva"}
 jobs_list=${JOBS:-"1 2"}
 wells_list=${*:-"100 500"}
 pgbin=/usr/lib/postgresql/15/bin
@@ -78,7 +78,7 @@ if [ "${PG:-1}" != 0 ]; then
   done
   [ -n "$port" ] || { cat "$pgdir/server.log" >&2; exit 1; }
   postmaster=$(head -1 "$pgdir/data/postmaster.pid")
-  psql_() { psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres "$@"; }
+  psql_() { PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres "$@"; }
   psql_ -c "CREATE EXTENSION pg_stat_statements" >/dev/null
   printf "[PostgreSQL Unicode]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n" > "$tmp/odbcinst.ini"
   : > "$tmp/odbc.ini"
