@@ -96,9 +96,14 @@ class SurveySession {
   /// stores it, the measured one unchanged).
   virtual trajectory::Reading WriteFilledReadings(const IncompleteRecord& record,
                                                   const trajectory::Reading& reading) = 0;
-  /// Every record's depth and readings in depth order, the filled readings
-  /// included.
-  virtual std::vector<trajectory::SurveyRecord> ReadStations() = 0;
+  /// The station arrays of the survey: the surface, then every record in
+  /// depth order, the filled readings included and the declination `CPJ`
+  /// added to the azimuths (trajectory::PutStation). `readings`, when
+  /// given, receives each station's readings without the declination
+  /// (element 0 unused). Done once, after the fill pass: the survey's own
+  /// copy of the readings may become the arrays.
+  virtual void ReadStations(trajectory::StationArrays& stations, double CPJ,
+                            std::vector<trajectory::Reading>* readings) = 0;
 
   /// Writes station `k`'s results into record k (1-based, called for
   /// k = 1, 2, … in turn). Results may be held back and sent in batches;

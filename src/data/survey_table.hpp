@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/database.hpp"
+#include "data/keyed_survey.hpp"
 #include "data/periodic_commit.hpp"
 #include "data/query.hpp"
 #include "data/survey_session.hpp"
@@ -44,7 +45,8 @@ class SurveyTable final : public SurveySession {
   ReadingsAround ReadingsAt(double d) override;
   trajectory::Reading WriteFilledReadings(const IncompleteRecord& record,
                                           const trajectory::Reading& reading) override;
-  std::vector<trajectory::SurveyRecord> ReadStations() override;
+  void ReadStations(trajectory::StationArrays& stations, double CPJ,
+                    std::vector<trajectory::Reading>* readings) override;
   void WriteResults(std::size_t k, const StationResults& results) override;
   void SendResults() override;
   std::size_t HeldBackResults() const override;
@@ -54,21 +56,15 @@ class SurveyTable final : public SurveySession {
   CommittedWrites Committed() const override { return committed_; }
 
   /// Whether ReadingsAt answers from held rows (after OpenSurvey).
-  bool AnswersFromHeldRows() const { return held_.has_value(); }
+  bool AnswersFromHeldRows() const { return held_; }
+  /// Whether the survey is held as compact records written back by their
+  /// key (after OpenSurvey), rather than as a snapshot of every column.
+  bool HeldByKey() const { return records_ && !records_->key.empty(); }
 
  private:
-  /// Depths and readings of every record, in the main statement's order,
-  /// as the database would compare them.
-  struct HeldRows {
-    std::vector<double> JS, JXJ, FWJ;
-    std::vector<bool> complete;
-    /// next_complete[i]: the first index >= i of a record complete when
-    /// the survey was opened (size() when none).
-    std::vector<std::size_t> next_complete;
-    std::size_t filled_up_to = 0;  ///< records below this index may have been filled
-  };
-  std::optional<HeldRows> HoldRows();
-  ReadingsAround ReadingsFromHeldRows(double d) const;
+  /// The depths and readings of a snapshot, for the lookups.
+  std::optional<KeyedRecords> HoldRows();
+  ReadingsAround ReadingsFromHeldRows(double d);
   ReadingsAround ReadingsFromStatements(double d);
   /// Record `failing` could not take its results (`cause`): sends the
   /// results held back before it and raises ResultsWriteError.
@@ -81,7 +77,14 @@ class SurveyTable final : public SurveySession {
   std::unique_ptr<Query> main_;
   std::unique_ptr<Query> lookup_;
   std::unique_ptr<PeriodicCommit> commit_;
-  std::optional<HeldRows> held_;
+  /// The survey's depths and readings (and keys, when held by key), 1-based.
+  std::optional<KeyedRecords> records_;
+  std::vector<ColumnInfo> columns_;  ///< of the main statement's result
+  std::unique_ptr<KeyedWriter> fill_writer_, result_writer_;
+  bool held_ = false;             ///< lookups answered from records_
+  std::size_t filled_up_to_ = 0;  ///< records below this index may have been filled
+  std::size_t lower_from_ = 0;    ///< the last lower-neighbour search: from this index…
+  std::size_t lower_found_ = 0;   ///< …the first complete record was this one
   /// Readings written by the fill pass, by record index.
   std::vector<std::pair<std::size_t, trajectory::Reading>> filled_;
   std::size_t fill_posts_ = 0;

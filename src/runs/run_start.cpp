@@ -28,19 +28,7 @@ std::optional<StartedRun> StartRun(RunContext& ctx, Reporter& reporter, SurveySl
     return std::nullopt;
   }
   StartedRun started{table, {}};
-  {
-    const std::vector<trajectory::SurveyRecord> records = table.ReadStations();
-    trajectory::ResetStations(ctx.stations, records.size());
-    for (std::size_t k = 1; k <= records.size(); ++k) {
-      trajectory::PutStation(ctx.stations, k, records[k - 1], ctx.params.CPJ);
-    }
-    if (with_readings) {
-      started.readings.assign(records.size() + 1, trajectory::Reading{0, 0});
-      for (std::size_t k = 1; k <= records.size(); ++k) {
-        started.readings[k] = {records[k - 1].JXJ, records[k - 1].FWJ};
-      }
-    }
-  }
+  table.ReadStations(ctx.stations, ctx.params.CPJ, with_readings ? &started.readings : nullptr);
   return started;
 }
 

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "trajectory/extended.hpp"
 
@@ -35,6 +36,24 @@ void PutStation(StationArrays& stations, std::size_t k, const SurveyRecord& reco
   if (k == 1) stations.FWJArray[0] = corrected;
   stations.FWJArray[k] = corrected;
   stations.JXJArray[k] = record.JXJ;
+}
+
+StationArrays StationsFromArrays(std::vector<double> JS, std::vector<double> JXJ,
+                                 std::vector<double> FWJ, double CPJ) {
+  if (JS.size() != JXJ.size() || JS.size() != FWJ.size())
+    throw std::invalid_argument("station arrays of different lengths");
+  // As PutStation does record by record.
+  for (std::size_t k = 1; k < FWJ.size(); ++k) FWJ[k] = Store(real(FWJ[k]) + CPJ);
+  if (!JS.empty()) {
+    JS[0] = 0;
+    JXJ[0] = 0;
+    FWJ[0] = FWJ.size() > 1 ? FWJ[1] : 0;
+  }
+  StationArrays stations;
+  stations.JSArray = std::move(JS);
+  stations.JXJArray = std::move(JXJ);
+  stations.FWJArray = std::move(FWJ);
+  return stations;
 }
 
 StationArrays LoadStations(std::span<const SurveyRecord> records, double CPJ) {

@@ -39,6 +39,13 @@ void ResetStations(StationArrays& stations, std::size_t record_count);
 /// Throws std::out_of_range when k lies outside the arrays.
 void PutStation(StationArrays& stations, std::size_t k, const SurveyRecord& record, double CPJ);
 
+/// The station arrays made of arrays whose element k (k ≥ 1) holds record
+/// k's depth, inclination and azimuth, in depth order, element 0 being free:
+/// the azimuths are corrected by `CPJ` and the surface station set, exactly
+/// as PutStation does record by record, without a copy of the arrays.
+StationArrays StationsFromArrays(std::vector<double> JS, std::vector<double> JXJ,
+                                 std::vector<double> FWJ, double CPJ);
+
 /// Builds the arrays from records in depth order (the order of the walk).
 StationArrays LoadStations(std::span<const SurveyRecord> records, double CPJ);
 

@@ -119,10 +119,16 @@ class FakeSession final : public data::SurveySession {
     return {*r.JXJ, *r.FWJ};
   }
 
-  std::vector<trajectory::SurveyRecord> ReadStations() override {
-    std::vector<trajectory::SurveyRecord> out;
-    for (const FakeRecord& r : work_) out.push_back({r.JS, r.JXJ.value_or(0), r.FWJ.value_or(0)});
-    return out;
+  void ReadStations(trajectory::StationArrays& stations, double CPJ,
+                    std::vector<trajectory::Reading>* readings) override {
+    trajectory::ResetStations(stations, work_.size());
+    if (readings != nullptr) readings->assign(work_.size() + 1, trajectory::Reading{0, 0});
+    for (std::size_t k = 1; k <= work_.size(); ++k) {
+      const FakeRecord& r = work_[k - 1];
+      const trajectory::SurveyRecord record{r.JS, r.JXJ.value_or(0), r.FWJ.value_or(0)};
+      trajectory::PutStation(stations, k, record, CPJ);
+      if (readings != nullptr) (*readings)[k] = {record.JXJ, record.FWJ};
+    }
   }
 
   void WriteResults(std::size_t k, const data::StationResults& results) override {

@@ -31,6 +31,7 @@ struct Survey {
 /// What one way of answering left behind.
 struct Filled {
   bool from_held_rows = false;
+  bool held_by_key = false;
   std::size_t incomplete = 0;
   std::vector<trajectory::SurveyRecord> stations;
   std::vector<std::vector<data::Value>> table;  ///< id, JS, JXJ, FWJ by id
@@ -58,7 +59,12 @@ class SurveyTableOnBackend : public data::testing::BackendTest {
       t.OpenSurvey();
       out.from_held_rows = t.AnswersFromHeldRows();
       out.incomplete = FillTableReadings(t);
-      out.stations = t.ReadStations();
+      trajectory::StationArrays stations;
+      std::vector<trajectory::Reading> readings;
+      t.ReadStations(stations, 0, &readings);
+      for (std::size_t k = 1; k < stations.size(); ++k)
+        out.stations.push_back({stations.JSArray[k], readings[k].JXJ, readings[k].FWJ});
+      out.held_by_key = t.HeldByKey();
       t.Finish();
     }
     std::unique_ptr<data::Database> db = Connect();

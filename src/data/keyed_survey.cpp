@@ -1,0 +1,208 @@
+// Compact survey records and writing them back by key.
+#include "data/keyed_survey.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "data/connection_string.hpp"
+#include "text/number_text.hpp"
+
+namespace lkrva::data {
+
+namespace {
+
+/// Integers up to 2^53 convert to doubles exactly.
+constexpr double kExactIntegers = 9007199254740992.0;
+
+/// The number `v` is as SQL compares it, when held values can stand in
+/// for it: an integer within ±2^53 or a finite double.
+bool Comparable(const Value& v) {
+  if (const auto* i = std::get_if<std::int64_t>(&v))
+    return std::fabs(static_cast<double>(*i)) <= kExactIntegers;
+  if (const auto* d = std::get_if<double>(&v)) return std::isfinite(*d);
+  return false;
+}
+
+bool EmptyText(const Value& v) {
+  const auto* s = std::get_if<std::string>(&v);
+  return IsNull(v) || (s != nullptr && s->empty());
+}
+
+std::optional<std::size_t> ColumnNamed(const std::vector<ColumnInfo>& columns,
+                                       std::string_view name) {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (!columns[i].row_id && EqualsIgnoreCase(columns[i].name, name)) return i;
+  return std::nullopt;
+}
+
+/// The one column that locates a record: the driver's rowid, else a
+/// one-column primary key of the depth's table.
+std::optional<std::size_t> KeyColumn(const std::vector<ColumnInfo>& columns, std::size_t depth) {
+  std::optional<std::size_t> key;
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].row_id && columns[i].base_table == columns[depth].base_table) {
+      key = i;
+      ++found;
+    }
+  }
+  if (found == 1) return key;
+  if (found > 1) return std::nullopt;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].primary_key && columns[i].base_table == columns[depth].base_table) {
+      key = i;
+      ++found;
+    }
+  }
+  return found == 1 ? key : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeyedRecords> ReadKeyedRecords(Database& db, const std::string& sql,
+                                             const params::ParameterSet& p,
+                                             std::vector<ColumnInfo>& columns) {
+  std::unique_ptr<Cursor> cursor = db.Driver().Open(sql);
+  columns = cursor->Columns();
+  const std::optional<std::size_t> js = ColumnNamed(columns, p.JS);
+  const std::optional<std::size_t> jxj = ColumnNamed(columns, p.JXJ);
+  const std::optional<std::size_t> fwj = ColumnNamed(columns, p.FWJ);
+  // A missing column is the snapshot's to report, at the step it belongs to.
+  if (!js || !jxj || !fwj || columns[*js].base_table.empty()) return std::nullopt;
+  const std::optional<std::size_t> key = KeyColumn(columns, *js);
+  if (!key) return std::nullopt;
+
+  KeyedRecords r;
+  r.key_column = *key;
+  r.comparable =
+      columns[*js].exact_numbers && columns[*jxj].exact_numbers && columns[*fwj].exact_numbers;
+  r.key.push_back(0);
+  r.JS.push_back(0);
+  r.JXJ.push_back(0);
+  r.FWJ.push_back(0);
+  r.missing.push_back(0);
+  const char separator = db.Separator();
+  std::vector<Value> row;
+  try {
+    while (cursor->Fetch(row)) {
+      const auto* k = std::get_if<std::int64_t>(&row[*key]);
+      if (k == nullptr) return std::nullopt;
+      const double depth = ValueToDouble(row[*js], separator, columns[*js].name);
+      const double inclination = ValueToDouble(row[*jxj], separator, columns[*jxj].name);
+      const double azimuth = ValueToDouble(row[*fwj], separator, columns[*fwj].name);
+      const std::uint8_t missing = static_cast<std::uint8_t>((EmptyText(row[*jxj]) ? 1 : 0) |
+                                                             (EmptyText(row[*fwj]) ? 2 : 0));
+      if (r.comparable) {
+        // Records of equal depth come in whatever order the database gives:
+        // depths must rise strictly for held values to answer as SQL.
+        r.comparable = Comparable(row[*js]) && (r.JS.size() == 1 || depth > r.JS.back()) &&
+                       (IsNull(row[*jxj]) || Comparable(row[*jxj])) &&
+                       (IsNull(row[*fwj]) || Comparable(row[*fwj]));
+      }
+      r.key.push_back(*k);
+      r.JS.push_back(depth);
+      r.JXJ.push_back(inclination);
+      r.FWJ.push_back(azimuth);
+      r.missing.push_back(missing);
+    }
+  } catch (const DataError&) {
+    // A value that is no number: the snapshot fails on it where it should.
+    return std::nullopt;
+  }
+  return r;
+}
+
+KeyedWriter::KeyedWriter(Database& db, std::vector<ColumnInfo> columns,
+                         const std::vector<std::string>& names, std::size_t key_column,
+                         std::string query_sql)
+    : db_(db),
+      columns_(std::move(columns)),
+      key_column_(key_column),
+      query_sql_(std::move(query_sql)) {
+  for (const std::string& name : names) {
+    const std::optional<std::size_t> i = ColumnNamed(columns_, name);
+    if (!i) throw DataError("query \"" + query_sql_ + "\": the result has no column " + name);
+    targets_.push_back(*i);
+  }
+  original_.assign(columns_.size(), Value{});
+  changed_.assign(columns_.size(), false);
+}
+
+void KeyedWriter::Write(std::int64_t key, const std::vector<std::optional<Input>>& values,
+                        std::vector<double>* stored) {
+  original_[key_column_] = key;
+  edited_ = original_;
+  std::fill(changed_.begin(), changed_.end(), false);
+  std::string shape;
+  for (std::size_t n = 0; n < targets_.size(); ++n) {
+    const std::size_t i = targets_[n];
+    if (!values[n]) {
+      shape += '-';
+      continue;
+    }
+    const Input& in = *values[n];
+    const ColumnInfo& c = columns_[i];
+    Value v;
+    if (in.as_double) {
+      // As a double; a text column takes its number-to-text form.
+      if (c.kind == ColumnKind::kText) {
+        v = text::FormatNumber(*in.number, db_.Separator());
+      } else {
+        v = *in.number;
+      }
+    } else if (c.kind == ColumnKind::kInteger || c.kind == ColumnKind::kReal) {
+      if (!in.text.empty()) {
+        if (!in.number)
+          throw DataError("column " + c.name + ": the text \"" + std::string(in.text) +
+                          "\" is not a number");
+        if (c.kind == ColumnKind::kInteger) {
+          if (*in.number != std::trunc(*in.number) || std::fabs(*in.number) >= 9.2e18)
+            throw DataError("column " + c.name + ": the text \"" + std::string(in.text) +
+                            "\" is not a whole number");
+          v = static_cast<std::int64_t>(*in.number);
+        } else {
+          v = *in.number;
+        }
+      }
+    } else {
+      v = std::string(in.text);
+    }
+    shape += IsNull(v) ? 'N' : 'V';
+    edited_[i] = std::move(v);
+    changed_[i] = true;
+  }
+  std::shared_ptr<const RecordUpdate> plan;
+  for (const auto& [s, u] : plans_)
+    if (s == shape) plan = u;
+  if (!plan) {
+    plan = std::make_shared<const RecordUpdate>(
+        BuildRecordUpdate(db_.Driver(), columns_, original_, edited_, changed_));
+    if (!plan->update_sql.empty() && !plan->located_by_key)
+      throw DataError(CannotLocateRecord(query_sql_, plan->table) + " (no key)");
+    plans_.emplace_back(shape, plan);
+  }
+  const RecordUpdate& u = *plan;
+  if (!u.update_sql.empty()) {
+    params_.clear();
+    for (std::size_t i : u.set_columns) params_.push_back(edited_[i]);
+    for (std::size_t i : u.where_columns) params_.push_back(original_[i]);
+    if (defer_ && db_.CanDefer(u, params_)) {
+      db_.Defer(plan, params_, query_sql_);
+    } else {
+      const std::int64_t changed = db_.Write(u.update_sql, params_);
+      if (changed != 1)
+        throw DataError(CannotLocateRecord(query_sql_, u.table) + " (" + std::to_string(changed) +
+                        " rows have its key)");
+    }
+  }
+  if (stored != nullptr) {
+    stored->clear();
+    for (std::size_t n = 0; n < targets_.size(); ++n) {
+      stored->push_back(values[n] ? ValueToDouble(edited_[targets_[n]], db_.Separator(),
+                                                  columns_[targets_[n]].name)
+                                  : 0.0);
+    }
+  }
+}
+
+}  // namespace lkrva::data
