@@ -14,6 +14,7 @@
 #include "data/query.hpp"
 #include "data/survey_table.hpp"
 #include "pinyin_parameters.hpp"
+#include "run_module.hpp"
 #include "runs/fill_pass.hpp"
 
 namespace lkrva::runs {
@@ -164,6 +165,61 @@ TEST_P(SurveyTableOnBackend, complete_twins_above_a_gap_answer_as_the_statements
   std::vector<std::string> rows = {"1, 'A', 100, 1, 10", "2, 'A', 200, 2, 20", "3, 'A', 200, 3, 30",
                                    "4, 'A', 300, NULL, NULL", "5, 'A', 400, 5, 50"};
   ExpectSameBothWays({"DOUBLE PRECISION", "DOUBLE PRECISION", rows, ""}, false);
+}
+
+// A table whose records have a one-column key is held as compact arrays
+// and written by key; one with a two-column key as a snapshot of every
+// column. A whole-table run leaves both with the same values, column for
+// column, also where text columns take readings and results.
+TEST_P(SurveyTableOnBackend, held_by_key_and_as_a_snapshot_write_the_same) {
+  const std::string columns =
+      "id INTEGER NOT NULL, well VARCHAR(4) NOT NULL, JS DOUBLE PRECISION, JXJ VARCHAR(30), "
+      "FWJ DOUBLE PRECISION, CZJS VARCHAR(30), X DOUBLE PRECISION, Y DOUBLE PRECISION, "
+      "BHFW DOUBLE PRECISION, BHJ DOUBLE PRECISION, JYQL VARCHAR(30)";
+  const std::string rows =
+      " (id, well, JS, JXJ, FWJ) VALUES (1, 'A', 100, '1.5', 10), (2, 'A', 150, NULL, NULL),"
+      " (3, 'A', 200.12345678901234, '3', NULL), (4, 'A', 250, NULL, 40), (5, 'A', 300, '5', 50)";
+  const bool sqlite = GetParam() == Backend::kSqlite;
+  Exec("DROP TABLE IF EXISTS " + table_ + "_k");
+  Exec("DROP TABLE IF EXISTS " + table_ + "_v");
+  Exec("CREATE TABLE " + table_ + "_k (" + columns + ", PRIMARY KEY (id))");
+  Exec("CREATE TABLE " + table_ + "_v (" + columns + ", PRIMARY KEY (id, well))" +
+       (sqlite ? " WITHOUT ROWID" : ""));
+  std::vector<std::vector<data::Value>> tables[2];
+  bool by_key[2] = {false, false};
+  for (int t = 0; t < 2; ++t) {
+    const std::string name = table_ + (t == 0 ? "_k" : "_v");
+    Exec("INSERT INTO " + name + rows);
+    params::ParameterSet p = testing::PinyinParameters(cs_, name, -2.5);
+    {
+      data::SurveyTable probe(p);
+      probe.OpenSurvey();
+      by_key[t] = probe.HeldByKey();
+    }
+    testing::Module m(p);
+    m.Table();
+    ASSERT_FALSE(m.outcome.failed) << m.outcome.cause;
+    std::unique_ptr<data::Database> db = Connect();
+    data::Query q(*db);
+    q.Open("SELECT JS, JXJ, FWJ, CZJS, X, Y, BHFW, BHJ, JYQL FROM " + name + " ORDER BY id");
+    for (; !q.Eof(); q.Next()) {
+      std::vector<data::Value> row;
+      for (const char* c : {"JS", "JXJ", "FWJ", "CZJS", "X", "Y", "BHFW", "BHJ", "JYQL"})
+        row.push_back(q.FieldByName(c).Raw());
+      tables[t].push_back(row);
+    }
+  }
+  EXPECT_TRUE(by_key[0]);
+  EXPECT_FALSE(by_key[1]);
+  ASSERT_EQ(tables[0].size(), 5u);
+  ASSERT_EQ(tables[0].size(), tables[1].size());
+  for (std::size_t i = 0; i < tables[0].size(); ++i) {
+    for (std::size_t c = 0; c < tables[0][i].size(); ++c) {
+      EXPECT_EQ(tables[0][i][c], tables[1][i][c])
+          << "row " << i + 1 << " column " << c << ": " << data::ValueToText(tables[0][i][c], '.')
+          << " vs " << data::ValueToText(tables[1][i][c], '.');
+    }
+  }
 }
 
 // Where held rows could compare otherwise than the database, the
