@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <limits.h>
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 #include <thread>
@@ -137,6 +138,15 @@ std::string WithoutPassword(const std::string& connection) {
   return cs.ToString();
 }
 
+/// The prompt's entry for `declination`: every bit of it, with the user's
+/// decimal separator, by which the server reads the entry.
+std::string DeclinationEntry(double declination, char separator) {
+  std::string entry;
+  text::AppendExactNumber(entry, declination);
+  std::replace(entry.begin(), entry.end(), '.', separator);
+  return entry;
+}
+
 std::string SelfPath() {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -188,8 +198,7 @@ int RunField(const FieldOptions& o, std::FILE* out, std::FILE* err) {
     WellRow row{w.name, {}};
     row.outcome.id = static_cast<long long>(rows.size());
     if (w.declination) {
-      // The prompt's entry is read with the user's decimal separator.
-      jobs_to_run.push_back({row.outcome.id, text::FormatNumber(*w.declination, separator),
+      jobs_to_run.push_back({row.outcome.id, DeclinationEntry(*w.declination, separator),
                              WellFilter(o.filter, w.condition)});
     } else {
       row.outcome.cause = w.problem;

@@ -86,6 +86,8 @@ void DeclinationsFromColumn(const std::string& connection, const std::string& ta
     } else if (it->second.given < it->second.n) {
       w.problem = std::to_string(it->second.n - it->second.given) + " of its records have no " +
                   declination_column;
+    } else if (!std::isfinite(it->second.lo) || !std::isfinite(it->second.hi)) {
+      w.problem = "its " + declination_column + " is no finite number";
     } else if (it->second.lo != it->second.hi) {
       w.problem = "its records disagree on " + declination_column + " (" +
                   text::FormatNumber(it->second.lo, '.') + " to " +
