@@ -18,8 +18,11 @@ Database::Database(std::unique_ptr<DriverConnection> driver, char separator)
 namespace {
 // Records per batched UPDATE: a few thousand parameters, which every
 // database takes, and few enough that a failed batch costs little to send
-// again record by record.
+// again record by record. psqlODBC loses its connection over 8,000
+// parameters in one statement (seen with 1,000 records of eight); a batch
+// holds at most 4,000, the keys' list included.
 constexpr std::size_t kBatchRecords = 500;
+constexpr std::size_t kBatchParameters = 4000;
 }  // namespace
 
 Database::~Database() {
@@ -78,7 +81,10 @@ void Database::Defer(std::shared_ptr<const RecordUpdate> u, const std::vector<Va
   }
   deferred_.params.insert(deferred_.params.end(), params.begin(), params.end());
   ++deferred_.records;
-  if (deferred_.records == kBatchRecords) SendDeferred();
+  const std::size_t per_record = params.size() + (BatchRepeatsKeys(*deferred_.update) ? 1 : 0);
+  const std::size_t limit =
+      std::max<std::size_t>(1, std::min(kBatchRecords, kBatchParameters / per_record));
+  if (deferred_.records >= limit) SendDeferred();
 }
 
 void Database::SendDeferred() {
