@@ -18,10 +18,11 @@ namespace {
 
 struct Process {
   pid_t pid = -1;
-  int to = -1;                     // its standard input
-  int from = -1;                   // its standard output
-  std::string pending;             // output not yet a whole line
-  std::optional<std::size_t> job;  // the index of the job it holds
+  int to = -1;                           // its standard input
+  int from = -1;                         // its standard output
+  std::string pending;                   // output not yet a whole line
+  std::optional<std::size_t> job;        // the index of the job it holds
+  std::optional<WellOutcome> committed;  // its job's run completed; the bottom comes next
 };
 
 std::string Errno(const char* doing) { return std::string(doing) + ": " + std::strerror(errno); }
@@ -121,16 +122,16 @@ void RunWellJobs(const std::vector<std::string>& command, const FieldTable& tabl
 
   std::size_t next = 0, finished = 0;
   int deaths_without_a_well = 0;  // in a row
+  // Hands `p` the next job, if any; a worker that is gone tells the job's
+  // fate by the end of its output, read below.
+  const auto feed = [&](Process& p) {
+    if (p.pid <= 0 || p.job || next == jobs.size()) return;
+    p.job = next;
+    Send(p, FormatJob(jobs[next]));
+    ++next;
+  };
   while (finished < jobs.size()) {
-    // Hand a job to every free worker.
-    for (Process& p : pool.procs) {
-      if (p.pid <= 0 || p.job || next == jobs.size()) continue;
-      p.job = next;
-      if (!Send(p, FormatJob(jobs[next]))) {
-        // Its output's end (read below) tells the job's fate.
-      }
-      ++next;
-    }
+    for (Process& p : pool.procs) feed(p);
     std::vector<pollfd> fds;
     std::vector<Process*> polled;
     for (Process& p : pool.procs) {
@@ -159,23 +160,44 @@ void RunWellJobs(const std::vector<std::string>& command, const FieldTable& tabl
           if (!f.empty() && f[0] == "setup")
             throw std::runtime_error("a worker could not start: " +
                                      (f.size() > 1 ? f[1] : std::string("no cause given")));
-          const std::optional<WellOutcome> o = ParseOutcome(line);
-          if (!o || !p.job || jobs[*p.job].id != o->id) continue;
+          std::optional<WellOutcome> o;
+          if (p.committed) {
+            if (!ParseBottom(line, *p.committed)) continue;
+            o = std::move(p.committed);
+            p.committed.reset();
+          } else {
+            o = ParseOutcome(line);
+            if (!o || !p.job || jobs[*p.job].id != o->id) continue;
+            if (o->completed) {
+              p.committed = std::move(o);  // done when its bottom station comes
+              continue;
+            }
+          }
           p.job.reset();
           ++finished;
           deaths_without_a_well = 0;
+          // The worker goes on while the outcome is recorded (an fsync).
+          feed(p);
           on_outcome(*o);
         }
         continue;
       }
       // End of its output: the worker is gone.
       const std::optional<std::size_t> held = p.job;
+      std::optional<WellOutcome> committed = std::move(p.committed);
+      p.job.reset();
+      p.committed.reset();
       const int status = Reap(p, false);
-      if (held) {
+      if (committed) {
+        // Computed and committed; only its bottom station is unknown.
+        ++finished;
+        on_outcome(*committed);
+      } else if (held) {
         WellOutcome o;
         o.id = jobs[*held].id;
         o.cause = "the worker process computing it " + HowItEnded(status) +
-                  "; its run was not committed, so the well's records are as they were";
+                  " before the run ended; a run is committed only as a whole, so the well was "
+                  "left as it was (unless the commit had just ended: then it is complete)";
         ++finished;
         on_outcome(o);
       }

@@ -117,13 +117,12 @@ std::optional<WellJob> ParseJob(std::string_view line) {
 std::string FormatOutcome(const WellOutcome& o) {
   return JoinLine({"well", std::to_string(o.id), o.completed ? "completed" : "failed",
                    std::to_string(o.stations), std::to_string(o.results_written),
-                   std::to_string(o.readings_filled), Exact(o.depth), Exact(o.czjs), Exact(o.x),
-                   Exact(o.y), o.cause});
+                   std::to_string(o.readings_filled), o.cause});
 }
 
 std::optional<WellOutcome> ParseOutcome(std::string_view line) {
   const std::vector<std::string> f = SplitLine(line);
-  if (f.size() != 11 || f[0] != "well") return std::nullopt;
+  if (f.size() != 7 || f[0] != "well") return std::nullopt;
   const auto id = Integer(f[1]);
   const auto stations = Integer(f[3]);
   const auto written = Integer(f[4]);
@@ -135,12 +134,23 @@ std::optional<WellOutcome> ParseOutcome(std::string_view line) {
   o.stations = *stations;
   o.results_written = *written;
   o.readings_filled = *filled;
-  o.depth = ReadExact(f[6]);
-  o.czjs = ReadExact(f[7]);
-  o.x = ReadExact(f[8]);
-  o.y = ReadExact(f[9]);
-  o.cause = f[10];
+  o.cause = f[6];
   return o;
+}
+
+std::string FormatBottom(const WellOutcome& o) {
+  return JoinLine(
+      {"bottom", std::to_string(o.id), Exact(o.depth), Exact(o.czjs), Exact(o.x), Exact(o.y)});
+}
+
+bool ParseBottom(std::string_view line, WellOutcome& o) {
+  const std::vector<std::string> f = SplitLine(line);
+  if (f.size() != 6 || f[0] != "bottom" || Integer(f[1]) != o.id) return false;
+  o.depth = ReadExact(f[2]);
+  o.czjs = ReadExact(f[3]);
+  o.x = ReadExact(f[4]);
+  o.y = ReadExact(f[5]);
+  return true;
 }
 
 }  // namespace lkrva::cli

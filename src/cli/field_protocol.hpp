@@ -61,8 +61,14 @@ struct WellOutcome {
 std::string FormatJob(const WellJob& job);
 /// Nothing when the line is no job.
 std::optional<WellJob> ParseJob(std::string_view line);
+/// The outcome, without the deepest station: sent as soon as the run ends.
 std::string FormatOutcome(const WellOutcome& outcome);
 /// Nothing when the line is no outcome.
 std::optional<WellOutcome> ParseOutcome(std::string_view line);
+/// The deepest station of a completed well: sent after its outcome.
+std::string FormatBottom(const WellOutcome& outcome);
+/// Sets the deepest station of `outcome` from a bottom line of its id;
+/// false when the line is none.
+bool ParseBottom(std::string_view line, WellOutcome& outcome);
 
 }  // namespace lkrva::cli

@@ -157,11 +157,9 @@ class Worker {
                                             : std::string("the run did not complete");
       return o;
     }
-    ReadBottom(job.filter, o);
     return o;
   }
 
- private:
   /// The deepest station as the table now holds it; left out when it
   /// cannot be read (the results are in the table either way).
   void ReadBottom(const std::string& filter, WellOutcome& o) {
@@ -184,6 +182,7 @@ class Worker {
     }
   }
 
+ private:
   FieldTable table_;
   WorkerLibrary lib_;
   IKRVA* krva_;
@@ -229,7 +228,13 @@ int RunFieldWorker(std::FILE* in, std::FILE* out) {
       o.id = job->id;
       o.cause = e.what();
     }
+    // The outcome first, as soon as the run ended: a worker killed while it
+    // reads the bottom station leaves a well known to be committed.
     std::fputs(FormatOutcome(o).c_str(), out);
+    std::fflush(out);
+    if (!o.completed) continue;
+    worker->ReadBottom(job->filter, o);
+    std::fputs(FormatBottom(o).c_str(), out);
     std::fflush(out);
   }
   return 0;

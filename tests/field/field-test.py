@@ -25,6 +25,7 @@ COLUMNS = ("JS", "JXJ", "FWJ", "CZJS", "X", "Y", "BHFW", "BHJ", "JYQL")
 RESULTS = ("CZJS", "X", "Y", "BHFW", "BHJ", "JYQL")
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATE = os.path.join(HERE, "..", "..", "bench", "field-generate.py")
+BIG_WELL = 150000  # stations
 
 LKRVA, WORK, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -234,6 +235,16 @@ def case_resume():
     db = os.path.join(WORK, "resume.sqlite")
     subprocess.run(["/usr/bin/python3", GENERATE, "--wells", "40", "--sqlite", db], check=True,
                    capture_output=True)
+    # A last well long enough (a few seconds) for a worker to be killed in
+    # the middle of its run.
+    con = sqlite3.connect(db)
+    first = con.execute("SELECT max(ID) FROM survey").fetchone()[0] + 1
+    con.executemany("INSERT INTO survey (ID, well, declination, JS, JXJ, FWJ) "
+                    "VALUES (?, 'Z-long', 1.25, ?, ?, ?)",
+                    ((first + i, (i + 1) * 0.5, 10 + (i % 100) / 10, (i // 1000) % 360)
+                     for i in range(BIG_WELL)))
+    con.commit()
+    con.close()
     wells = [r[0] for r in sqlite3.connect(db).execute("SELECT DISTINCT well FROM survey")]
     reference = os.path.join(WORK, "resume-reference.sqlite")
     shutil.copy(db, reference)
@@ -264,9 +275,10 @@ def case_resume():
     p = subprocess.Popen([LKRVA, "field"] + args + ["--resume", "--summary",
                                                     os.path.join(WORK, "s.csv")],
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    before = state_lines(state)
-    while state_lines(state) < before + 2 and time.time() < deadline and p.poll() is None:
+    # Once every other well is recorded, Z-long runs.
+    while state_lines(state) < len(wells) - 1 and time.time() < deadline and p.poll() is None:
         time.sleep(0.02)
+    time.sleep(0.3)
     children = open("/proc/%d/task/%d/children" % (p.pid, p.pid)).read().split()
     check(len(children) == 1, "one worker on SQLite, found %s" % children)
     os.kill(int(children[0]), signal.SIGKILL)
@@ -274,7 +286,7 @@ def case_resume():
     check(p.returncode == 1, "worker killed: exit %d: %s" % (p.returncode, err.decode()))
     s = summary(os.path.join(WORK, "s.csv"))
     killed = [w for w, r in s.items() if r["status"] == "failed"]
-    check(len(killed) == 1 and "killed by signal 9" in s[killed[0]]["cause"],
+    check(killed == ["Z-long"] and "killed by signal 9" in s["Z-long"]["cause"],
           "worker killed: failures %s" % [s[w] for w in killed])
     states = well_states(db, wells)
     check(states[killed[0]] == "untouched" and
