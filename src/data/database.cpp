@@ -81,7 +81,7 @@ void Database::Defer(std::shared_ptr<const RecordUpdate> u, const std::vector<Va
   }
   deferred_.params.insert(deferred_.params.end(), params.begin(), params.end());
   ++deferred_.records;
-  const std::size_t per_record = params.size() + (BatchRepeatsKeys(*deferred_.update) ? 1 : 0);
+  const std::size_t per_record = params.size() + (BatchRepeatsKeys(*deferred_.update) ? 2 : 0);
   const std::size_t limit =
       std::max<std::size_t>(1, std::min(kBatchRecords, kBatchParameters / per_record));
   if (deferred_.records >= limit) SendDeferred();
@@ -112,24 +112,27 @@ void Database::SendBatch(const Deferred& d, std::size_t& written) {
     batched_records_ = d.records;
     batched_kinds_ = d.kinds;
   }
-  // The keys, and once more for the list of keys when the statements end
-  // in one (BatchRepeatsKeys).
+  // The keys; for statements that end in a list of keys (BatchRepeatsKeys)
+  // the UPDATE counts its own records, and takes all its parameters, then
+  // the keys twice.
   const bool repeat_keys = BatchRepeatsKeys(u);
-  const std::size_t key_count = d.records * (width - set_width);
   std::vector<Value> keys;
-  keys.reserve(repeat_keys ? 2 * key_count : key_count);
-  for (int pass = 0; pass < (repeat_keys ? 2 : 1); ++pass)
-    for (std::size_t r = 0; r < d.records; ++r)
-      for (std::size_t i = set_width; i < width; ++i) keys.push_back(d.params[r * width + i]);
-  const Value met = driver_->QueryValue(batched_count_sql_, keys);
-  const auto* count = std::get_if<std::int64_t>(&met);
-  if (count != nullptr && *count == static_cast<std::int64_t>(d.records)) {
+  keys.reserve(d.records * (width - set_width));
+  for (std::size_t r = 0; r < d.records; ++r)
+    for (std::size_t i = set_width; i < width; ++i) keys.push_back(d.params[r * width + i]);
+  bool all_met = true;
+  if (!repeat_keys) {
+    const Value met = driver_->QueryValue(batched_count_sql_, keys);
+    const auto* count = std::get_if<std::int64_t>(&met);
+    all_met = count != nullptr && *count == static_cast<std::int64_t>(d.records);
+  }
+  if (all_met) {
     std::int64_t changed = -1;
     try {
       if (repeat_keys) {
         std::vector<Value> params = d.params;
-        params.insert(params.end(), keys.begin(),
-                      keys.begin() + static_cast<std::ptrdiff_t>(key_count));
+        params.insert(params.end(), keys.begin(), keys.end());
+        params.insert(params.end(), keys.begin(), keys.end());
         changed = driver_->Execute(batched_sql_, params);
       } else {
         changed = driver_->Execute(batched_sql_, d.params);
@@ -145,8 +148,10 @@ void Database::SendBatch(const Deferred& d, std::size_t& written) {
     }
     // Rows that another program deleted or added between the COUNT and
     // the UPDATE: what the UPDATE wrote cannot be taken back here, nor told
-    // record by record (none counts as written).
-    if (changed >= 0)
+    // record by record (none counts as written). (An UPDATE that counts its
+    // own records changes none when a key meets no row: then the records
+    // go one by one, below.)
+    if (changed > 0 || (changed == 0 && !repeat_keys))
       throw DataError(CannotLocateRecord(d.query_sql, u.table) + ": " + std::to_string(d.records) +
                       " records changed " + std::to_string(changed) + " rows");
   }

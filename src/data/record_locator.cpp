@@ -156,8 +156,17 @@ std::string BatchedRecordUpdate(const DriverConnection& driver, const RecordUpda
     set += (set.empty() ? "" : ", ") + name + " = v.column" + std::to_string(++column);
   for (const std::string& name : u.null_names) set += (set.empty() ? "" : ", ") + name + " = NULL";
   const std::string table = driver.QuoteIdentifier(u.table);
-  return "UPDATE " + table + " SET " + set + " FROM (VALUES " + ValuesRows(records, kinds) +
-         ") AS v WHERE " + KeyJoin(table, u, u.set_names.size()) + KeyList(table, u, records);
+  std::string sql = "UPDATE " + table + " SET " + set + " FROM (VALUES " +
+                    ValuesRows(records, kinds) + ") AS v WHERE " +
+                    KeyJoin(table, u, u.set_names.size()) + KeyList(table, u, records);
+  if (BatchRepeatsKeys(u)) {
+    // The statement checks its own batch: it changes nothing unless every
+    // key meets its row, seen in the same snapshot as the rows it changes.
+    std::string met = "lkrva_met";
+    sql += " AND (SELECT COUNT(*) FROM " + table + " AS " + met + " WHERE " +
+           KeyList(met, u, records).substr(5) + ") = " + std::to_string(records);
+  }
+  return sql;
 }
 
 }  // namespace lkrva::data

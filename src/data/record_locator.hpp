@@ -37,7 +37,10 @@ std::string CannotLocateRecord(const std::string& query_sql, const std::string& 
 
 /// Whether the batched statements below end in a list of the records' keys
 /// (` AND t.k IN (?, …)`, when one column is the key), whose parameters are
-/// the keys once more, after all the others.
+/// the keys once more, after all the others. The UPDATE then also counts
+/// its own records (`AND (SELECT COUNT(*) FROM t AS lkrva_met WHERE
+/// lkrva_met.k IN (?, …)) = records`, the keys a third time) and changes
+/// nothing unless each key meets its row, so it needs no COUNT before it.
 bool BatchRepeatsKeys(const RecordUpdate& u);
 
 /// One UPDATE of `records` records of `u`'s shape (located by key), taking
