@@ -1,7 +1,8 @@
 #!/bin/bash
 # The manual page and the bash completion made from the help texts: the
 # page has a section for every subcommand, and completing `lkrva <Tab>`,
-# `lkrva com<Tab>` and `lkrva compute --de<Tab>` offers what the tool has.
+# `lkrva com<Tab>`, `lkrva compute --decl<Tab>` and `lkrva CMD --<Tab>` offer
+# what the tool has.
 # Usage: tool-docs-test.sh LKRVA MAN_PAGE COMPLETION
 set -eu
 lkrva=$1
@@ -41,8 +42,15 @@ for command in $commands; do
 done
 echo "$offered" | grep -qx -- "--version" || fail "lkrva <Tab> does not offer --version"
 [ "$(complete_words lkrva com)" = compute ] || fail "lkrva com<Tab> gave $(complete_words lkrva com)"
-[ "$(complete_words lkrva compute --de)" = --declination ] ||
-  fail "lkrva compute --de<Tab> gave $(complete_words lkrva compute --de)"
+[ "$(complete_words lkrva compute --decl)" = --declination ] ||
+  fail "lkrva compute --decl<Tab> gave $(complete_words lkrva compute --decl)"
+# Every long option of every subcommand's help is offered after "--".
+for command in $commands; do
+  offered=$(complete_words lkrva "$command" --)
+  for option in $("$lkrva" "$command" --help | grep -o '^  [-a-z,]*--[a-z-]*' | grep -o -- '--[a-z-]*'); do
+    echo "$offered" | grep -qx -- "$option" || fail "lkrva $command --<Tab> does not offer $option"
+  done
+done
 [ "$(complete_words lkrva table --quiet --conn)" = --connection ] ||
   fail "lkrva table --quiet --conn<Tab> gave $(complete_words lkrva table --quiet --conn)"
 echo "tool docs: the manual page and the completion cover every subcommand"
