@@ -45,7 +45,8 @@ build() {
 }
 
 # The DLL exports its four functions at their ordinals (and the host hooks
-# after them: UI callbacks, the run report, the prompt's entry, the commit mode), imports
+# after them: UI callbacks, the run report, the prompt's entry, the commit mode, the
+# method), imports
 # nothing but system DLLs, carries its type library as a language-neutral
 # resource and computes no sine with an x87 instruction.
 check_module() {
@@ -54,7 +55,7 @@ check_module() {
   exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
   for entry in "0] DllUnregisterServer" "1] DllRegisterServer" "2] DllCanUnloadNow" \
     "3] DllGetClassObject" "4] LKRVA_SetUiCallbacks" "5] LKRVA_GetRunReport" \
-    "6] LKRVA_SetDeclinationEntry" "7] LKRVA_SetRunCommit"; do
+    "6] LKRVA_SetDeclinationEntry" "7] LKRVA_SetRunCommit" "8] LKRVA_SetSurveyMethod"; do
     case "$exports" in
       *"$entry"*) ;;
       *) echo "$dll: no export [$entry" >&2; return 1 ;;

@@ -465,6 +465,16 @@ LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetDeclinationEntry(const char* entry);
 #define LKRVA_COMMIT_WHOLE_RUN 1u
 LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetRunCommit(uint32_t mode);
 
+/* How the runs that follow compute each segment between two stations.
+ * LKRVA_METHOD_RADIUS_OF_CURVATURE, the default: the server's method, JYQL
+ * its curvature. LKRVA_METHOD_MINIMUM_CURVATURE: the circular arc tangent to
+ * both station directions, JYQL the dogleg severity per gtdjs; the results
+ * go into the same columns. The method holds for every later run of the
+ * process. E_INVALIDARG for another method. */
+#define LKRVA_METHOD_RADIUS_OF_CURVATURE 0u
+#define LKRVA_METHOD_MINIMUM_CURVATURE 1u
+LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetSurveyMethod(uint32_t method);
+
 /* Function-pointer types for hosts that resolve the exports with dlsym(). */
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllGetClassObjectFn)(REFCLSID, REFIID, void**);
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllCanUnloadNowFn)(void);
@@ -478,5 +488,6 @@ typedef HRESULT (*LKRVA_SetUiCallbacksFn)(const LKRVA_UiCallbacks*);
 typedef HRESULT (*LKRVA_GetRunReportFn)(LKRVA_RunReport*);
 typedef HRESULT (*LKRVA_SetDeclinationEntryFn)(const char*);
 typedef HRESULT (*LKRVA_SetRunCommitFn)(uint32_t);
+typedef HRESULT (*LKRVA_SetSurveyMethodFn)(uint32_t);
 
 #endif /* LKRVA_LKRVA_H */

@@ -8,11 +8,13 @@
 #include <limits.h>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "cli/import_command.hpp"
+#include "cli/survey_input.hpp"
 #include "cli/table_summary.hpp"
 #include "cli/tool_ui.hpp"
 #include "data/error.hpp"
@@ -55,6 +57,9 @@ struct Library {
   LKRVA_SetUiCallbacksFn set_ui;
   LKRVA_GetRunReportFn get_run_report;
   LKRVA_SetDeclinationEntryFn set_declination_entry;
+  /// Null for a library older than the export: it computes by radius of
+  /// curvature only.
+  LKRVA_SetSurveyMethodFn set_survey_method;
 
   static Library Load(const std::string& path) {
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -69,7 +74,8 @@ struct Library {
             reinterpret_cast<LKRVA_SysFreeStringFn>(sym("LKRVA_SysFreeString")),
             reinterpret_cast<LKRVA_SetUiCallbacksFn>(sym("LKRVA_SetUiCallbacks")),
             reinterpret_cast<LKRVA_GetRunReportFn>(sym("LKRVA_GetRunReport")),
-            reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry"))};
+            reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry")),
+            reinterpret_cast<LKRVA_SetSurveyMethodFn>(dlsym(h, "LKRVA_SetSurveyMethod"))};
   }
 };
 
@@ -186,6 +192,25 @@ Krva CreateKrva() {
   }
 }
 
+/// Tells the library the method of the runs to come. Radius of curvature is
+/// its default, so a library without the export serves that one.
+void ChooseMethod(const Library& lib, const KrvaHostOptions& o) {
+  const trajectory::SurveyMethod method = ParseMethodOption(o.method);
+  if (method == trajectory::SurveyMethod::kRadiusOfCurvature && lib.set_survey_method == nullptr) {
+    return;
+  }
+  if (lib.set_survey_method == nullptr) {
+    throw std::runtime_error(
+        "the KRVA library in use computes by radius of curvature only (no LKRVA_SetSurveyMethod)");
+  }
+  const std::uint32_t code = method == trajectory::SurveyMethod::kMinimumCurvature
+                                 ? LKRVA_METHOD_MINIMUM_CURVATURE
+                                 : LKRVA_METHOD_RADIUS_OF_CURVATURE;
+  if (lib.set_survey_method(code) != S_OK) {
+    throw std::runtime_error("the library refused the method " + o.method);
+  }
+}
+
 /// The tool's answers installed in the library for as long as it lives.
 class InstalledUi {
  public:
@@ -271,6 +296,7 @@ bool TellIfFailed(const LKRVA_RunReport& r, const InstalledUi& ui) {
 int RunTable(const KrvaHostOptions& options, std::FILE* out) {
   CheckParameters(options);
   Krva made = CreateKrva();
+  ChooseMethod(made.lib, options);
   InstalledUi ui(made.lib, options);
   IKRVA* krva = HandOver(made, options);
   if (krva == nullptr) return 1;
@@ -293,6 +319,7 @@ int RunTable(const KrvaHostOptions& options, std::FILE* out) {
 int RunRecord(const KrvaHostOptions& options, std::FILE* out) {
   CheckParameters(options);
   Krva made = CreateKrva();
+  ChooseMethod(made.lib, options);
   InstalledUi ui(made.lib, options);
   IKRVA* krva = HandOver(made, options);
   if (krva == nullptr) return 1;

@@ -17,6 +17,9 @@ struct KrvaHostOptions {
   std::string columns;     ///< "JS=Depth,JXJ=Inc,..."; unnamed columns keep their pinyin names
   std::optional<std::string> declination;  ///< the prompt's answer; none: ask the user
   double gtdjs = 30;
+  /// "rc" (the server's default) or "mc": the segment formulas of the run,
+  /// given to the server through LKRVA_SetSurveyMethod.
+  std::string method = "rc";
   double depth = 0;    ///< `record` only: the measured depth wanted
   bool quiet = false;  ///< no progress line
   bool csv = false;    ///< `record` only: the eight values as one CSV line under a header

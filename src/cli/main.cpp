@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
     cmd->add_option("--filter", host.filter, "filter over the table (default: none)");
     cmd->add_option("--columns", host.columns, kColumnsHelp);
     cmd->add_option("--gtdjs", host.gtdjs, "reference length of the curvature (default 30)");
+    cmd->add_option("--method", host.method,
+                    "rc: radius of curvature (default); mc: minimum curvature, the dogleg "
+                    "severity per --gtdjs in the curvature column");
     cmd->add_option("--declination", declination,
                     "answer to the declination prompt (with --gui: the prompt's entry, all "
                     "selected); without it the first line of a piped standard input answers, "

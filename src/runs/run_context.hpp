@@ -11,6 +11,7 @@
 #include "data/survey_session.hpp"
 #include "params/parameter_set.hpp"
 #include "trajectory/stations.hpp"
+#include "trajectory/survey_method.hpp"
 #include "ui/user_interface.hpp"
 
 namespace lkrva::runs {
@@ -57,6 +58,9 @@ struct RunContext {
   ui::UserInterface& ui;
   OpenSurveyFn open_survey;
   data::CommitPolicy commit = data::CommitPolicy::kEverySecond;
+  /// The segment formulas of the walk; the server's default is radius of
+  /// curvature.
+  trajectory::SurveyMethod method = trajectory::SurveyMethod::kRadiusOfCurvature;
 };
 
 /// The message-box function the table operations report through; it also

@@ -81,6 +81,19 @@ LKRVA_API HRESULT LKRVA_SetDeclinationEntry(const char* entry) {
   }
 }
 
+LKRVA_API HRESULT LKRVA_SetSurveyMethod(uint32_t method) {
+  switch (method) {
+    case LKRVA_METHOD_RADIUS_OF_CURVATURE:
+      lkrva::server::State().method = lkrva::trajectory::SurveyMethod::kRadiusOfCurvature;
+      return S_OK;
+    case LKRVA_METHOD_MINIMUM_CURVATURE:
+      lkrva::server::State().method = lkrva::trajectory::SurveyMethod::kMinimumCurvature;
+      return S_OK;
+    default:
+      return E_INVALIDARG;
+  }
+}
+
 LKRVA_API HRESULT LKRVA_SetRunCommit(uint32_t mode) {
   switch (mode) {
     case LKRVA_COMMIT_EVERY_SECOND:

@@ -6,6 +6,7 @@
 #include "data/survey_session.hpp"
 #include "params/parameter_set.hpp"
 #include "trajectory/stations.hpp"
+#include "trajectory/survey_method.hpp"
 
 namespace lkrva::server {
 
@@ -17,6 +18,9 @@ struct ModuleState {
   /// When the runs commit (LKRVA_SetRunCommit); every second unless a host
   /// asks for whole runs.
   data::CommitPolicy commit = data::CommitPolicy::kEverySecond;
+  /// How the runs compute segments (LKRVA_SetSurveyMethod); radius of
+  /// curvature unless a host asks for minimum curvature.
+  trajectory::SurveyMethod method = trajectory::SurveyMethod::kRadiusOfCurvature;
 };
 
 /// The module's state, made empty on first use.

@@ -14,12 +14,15 @@ namespace {
 /// stations, the survey table on the database the parameters name, the
 /// user interface the operation chose, and the host's commit mode.
 runs::RunContext Assemble(ModuleState& state, ui::UserInterface& ui) {
-  return runs::RunContext{state.params, state.stations, ui,
+  return runs::RunContext{state.params,
+                          state.stations,
+                          ui,
                           [](const params::ParameterSet& p, data::CommitPolicy commit) {
                             return std::make_unique<data::SurveyTable>(
                                 p, data::SurveyTableOptions{commit});
                           },
-                          state.commit};
+                          state.commit,
+                          state.method};
 }
 
 }  // namespace

@@ -109,3 +109,18 @@ set_tests_properties(cli.at.table_equals_file PROPERTIES PASS_REGULAR_EXPRESSION
 lkrva_add_test(survey_input_test
   SOURCES survey_input_test.cpp
   LIBS lkrva_commands)
+
+# table and record --method mc: the server walks by minimum curvature into
+# the same columns, and the table then holds what compute --method mc
+# writes; without --method it keeps radius of curvature (the tests above).
+add_test(NAME cli.table_method_mc_matches_compute
+  COMMAND sh -c "set -e; rm -rf \"$2\"; mkdir -p \"$2\"; : > \"$2/s.sqlite\"; cs=\"Provider=SQLite;Data Source=$2/s.sqlite\"
+    \"$0\" import \"$1\" --connection \"$cs\" --table survey --create >/dev/null
+    \"$0\" table --connection \"$cs\" --table survey --declination -2.5 --method mc --quiet >/dev/null
+    \"$0\" export --connection \"$cs\" --table survey > \"$2/table.csv\"
+    \"$0\" compute \"$1\" --declination -2.5 --method mc > \"$2/compute.csv\"
+    cmp \"$2/table.csv\" \"$2/compute.csv\"
+    \"$0\" record --connection \"$cs\" --table survey --depth 1100 --declination -2.5 --method mc --csv --quiet | tail -n 1 | cut -d, -f8 > \"$2/record-jyql\"
+    tail -n 1 \"$2/compute.csv\" | cut -d, -f9 | cmp - \"$2/record-jyql\" && echo same"
+    ${LKRVA} ${FIXTURES}/missing-readings.csv ${work}/table-mc)
+set_tests_properties(cli.table_method_mc_matches_compute PROPERTIES PASS_REGULAR_EXPRESSION "^same\n$")

@@ -406,6 +406,14 @@ TEST_F(Host, the_prompt_offers_the_entry_the_host_chose) {
   k->Release();
 }
 
+// The method is a module setting like the commit mode: two values, the
+// default given back last so the other tests run as always.
+TEST_F(Host, the_survey_method_takes_its_two_values_only) {
+  EXPECT_EQ(lib.SetSurveyMethod(2), E_INVALIDARG);
+  EXPECT_EQ(lib.SetSurveyMethod(LKRVA_METHOD_MINIMUM_CURVATURE), S_OK);
+  EXPECT_EQ(lib.SetSurveyMethod(LKRVA_METHOD_RADIUS_OF_CURVATURE), S_OK);
+}
+
 TEST_F(Host, a_call_from_inside_a_message_box_is_refused) {
   IKRVA* k = NewObject();
   HRESULT nested_trans = S_OK, nested_table = S_OK, nested_record = S_OK;

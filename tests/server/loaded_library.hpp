@@ -23,6 +23,7 @@ struct LoadedLibrary {
   LKRVA_GetRunReportFn GetRunReport;
   LKRVA_SetDeclinationEntryFn SetDeclinationEntry;
   LKRVA_SetRunCommitFn SetRunCommit;
+  LKRVA_SetSurveyMethodFn SetSurveyMethod;
   void* handle;
 
   static const LoadedLibrary& Get() {
@@ -53,6 +54,7 @@ struct LoadedLibrary {
     lib.SetDeclinationEntry =
         reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry"));
     lib.SetRunCommit = reinterpret_cast<LKRVA_SetRunCommitFn>(sym("LKRVA_SetRunCommit"));
+    lib.SetSurveyMethod = reinterpret_cast<LKRVA_SetSurveyMethodFn>(sym("LKRVA_SetSurveyMethod"));
     return lib;
   }
 };
