@@ -1,4 +1,4 @@
-"""LKRVA: borehole trajectories by the radius-of-curvature method.
+"""LKRVA: borehole trajectories by the radius-of-curvature method (or minimum curvature).
 
     import numpy as np, lkrva
     r = lkrva.compute(md, inc, azi, declination=-2.5, gtdjs=30.0)
@@ -10,11 +10,12 @@ gives for the same survey. ``table`` and ``record`` run the KRVA server
 do, with the declination given here instead of asked for.
 """
 
+import math
 from collections.abc import Mapping
 
 from . import _lkrva
 
-__all__ = ["compute", "table", "record", "RunError", "COLUMNS"]
+__all__ = ["compute", "table", "record", "RunError", "COLUMNS", "TIE_IN"]
 
 #: The nine columns of a survey table, by the names the server knows them.
 COLUMNS = ("JS", "JXJ", "FWJ", "CZJS", "X", "Y", "BHFW", "BHJ", "JYQL")
@@ -25,7 +26,27 @@ COLUMNS = ("JS", "JXJ", "FWJ", "CZJS", "X", "Y", "BHFW", "BHJ", "JYQL")
 RunError = _lkrva.RunError
 
 
-def compute(md, inc, azi, declination=0.0, gtdjs=30.0):
+#: The names of the six values of a tie-in, in their order.
+TIE_IN = ("MD", "CZJS", "X", "Y", "JXJ", "FWJ")
+
+
+def _tie_in(tie_in):
+    """None, or the tie-in as a tuple of six floats; ValueError for anything else."""
+    if tie_in is None:
+        return None
+    try:
+        values = tuple(float(v) for v in tie_in)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"tie_in must be six numbers {','.join(TIE_IN)}: {error}") from None
+    if len(values) != 6:
+        raise ValueError(f"tie_in must be six numbers {','.join(TIE_IN)} (got {len(values)})")
+    for name, value in zip(TIE_IN, values):
+        if not math.isfinite(value):
+            raise ValueError(f"tie_in: {name} is not a finite number ({value})")
+    return values
+
+
+def compute(md, inc, azi, declination=0.0, gtdjs=30.0, method="rc", tie_in=None):
     """Computes the trajectory of a survey held in memory.
 
     md, inc, azi: measured depths, inclinations and azimuths (degrees) of
@@ -36,16 +57,25 @@ def compute(md, inc, azi, declination=0.0, gtdjs=30.0):
     walked in ascending depth (equal depths in the order given), as ``lkrva
     compute`` walks a CSV survey.
 
+    method: "rc" (radius of curvature) or "mc" (minimum curvature, JYQL
+    then the dogleg severity per gtdjs); "radius-of-curvature" and
+    "minimum-curvature" too, as ``lkrva compute --method`` takes them.
+    tie_in: six numbers MD, CZJS, X, Y, JXJ, FWJ, the station the walk
+    starts from instead of the wellhead, as ``lkrva compute --tie-in``
+    (its azimuth a reading: the declination is added to it).
+
     Returns a dict of six float64 arrays, one value per station at the
     station's position in md: CZJS
     (vertical depth), X (north), Y (east), BHFW (closure azimuth), BHJ
     (closure distance), JYQL (curvature per gtdjs).
 
     Raises ValueError for arrays of different lengths or dimensions, an
-    empty survey, a missing depth, or a result that is not a finite number
+    empty survey, a missing depth, an unknown method, a tie-in that is not
+    six finite numbers, or a result that is not a finite number
     (the message names the station, its depth and the result).
     """
-    return _lkrva.compute(md, inc, azi, float(declination), float(gtdjs))
+    return _lkrva.compute(md, inc, azi, float(declination), float(gtdjs), str(method),
+                          _tie_in(tie_in))
 
 
 def _column_names(columns):

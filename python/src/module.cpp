@@ -4,12 +4,14 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "krva_runs.hpp"
 #include "numerics/fp_environment.hpp"
 #include "survey_compute.hpp"
+#include "trajectory/survey_method.hpp"
 
 namespace py = pybind11;
 
@@ -33,14 +35,24 @@ py::array_t<double> ToArray(std::vector<double>&& v) {
   return py::array_t<double>(static_cast<py::ssize_t>(held->size()), held->data(), owner);
 }
 
+/// "rc" or "mc" (also the long names, any case), as `lkrva compute --method` takes them.
+trajectory::SurveyMethod Method(const std::string& name) {
+  if (const auto method = trajectory::ParseSurveyMethod(name)) return *method;
+  throw py::value_error("method \"" + name +
+                        "\" is not known: use rc (radius of curvature) or mc (minimum curvature)");
+}
+
+using TieIn = std::optional<std::array<double, 6>>;
+
 py::dict Compute(const Doubles& md, const Doubles& inc, const Doubles& azi, double declination,
-                 double gtdjs) {
+                 double gtdjs, const std::string& method, const TieIn& tie_in) {
   const auto m = Vector(md, "md"), i = Vector(inc, "inc"), a = Vector(azi, "azi");
+  const WalkOptions walk{declination, gtdjs, Method(method), tie_in};
   SurveyResults r;
   {
     py::gil_scoped_release unlocked;
     numerics::ExtendedPrecisionScope extended;
-    r = ComputeSurvey(m, i, a, declination, gtdjs);
+    r = ComputeSurvey(m, i, a, walk);
   }
   py::dict out;
   out["CZJS"] = ToArray(std::move(r.CZJS));
@@ -107,7 +119,7 @@ PYBIND11_MODULE(_lkrva, m) {
   // A failed run; invalid_argument and domain_error arrive as ValueError.
   py::register_exception<RunFailure>(m, "RunError", PyExc_RuntimeError);
   m.def("compute", &Compute, py::arg("md"), py::arg("inc"), py::arg("azi"), py::arg("declination"),
-        py::arg("gtdjs"));
+        py::arg("gtdjs"), py::arg("method"), py::arg("tie_in"));
   m.def("table", &Table, py::arg("connection"), py::arg("table"), py::arg("filter"),
         py::arg("columns"), py::arg("declination"), py::arg("gtdjs"));
   m.def("record", &Record, py::arg("connection"), py::arg("table"), py::arg("depth"),

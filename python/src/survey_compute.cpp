@@ -10,6 +10,7 @@
 
 #include "text/number_text.hpp"
 #include "trajectory/accumulation.hpp"
+#include "trajectory/extended.hpp"
 #include "trajectory/interpolation.hpp"
 #include "trajectory/stations.hpp"
 #include "trajectory/walker.hpp"
@@ -29,7 +30,7 @@ std::optional<double> Reading(double v) {
 }  // namespace
 
 SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> inc,
-                            std::span<const double> azi, double declination, double gtdjs) {
+                            std::span<const double> azi, const WalkOptions& walk) {
   const std::size_t n = md.size();
   if (inc.size() != n || azi.size() != n) {
     throw std::invalid_argument("md, inc and azi must have the same length (got " +
@@ -37,6 +38,16 @@ SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> 
                                 std::to_string(azi.size()) + ")");
   }
   if (n == 0) throw std::invalid_argument("the survey has no stations");
+  if (walk.tie_in) {
+    static const char* const kNames[] = {"measured depth",  "vertical depth", "north coordinate",
+                                         "east coordinate", "inclination",    "azimuth"};
+    for (std::size_t v = 0; v < 6; ++v) {
+      if (!std::isfinite((*walk.tie_in)[v])) {
+        throw std::invalid_argument(std::string("tie_in: the ") + kNames[v] +
+                                    " is not a finite number");
+      }
+    }
+  }
 
   for (std::size_t i = 0; i < n; ++i) {
     if (std::isnan(md[i])) {
@@ -67,10 +78,21 @@ SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> 
   trajectory::ResetStations(stations, n);
   for (std::size_t k = 1; k <= n; ++k) {
     const trajectory::PartialRecord& row = rows[k - 1];
-    trajectory::PutStation(stations, k, {row.JS, *row.JXJ, *row.FWJ}, declination);
+    trajectory::PutStation(stations, k, {row.JS, *row.JXJ, *row.FWJ}, walk.declination);
   }
   rows = {};
-  if (const auto bad = trajectory::FirstNonFiniteStation(stations, gtdjs)) {
+  // Station 0 is the tie-in as the tool's PrepareSurvey loads it, its azimuth
+  // corrected as PutStation corrects a record's, to the same bits.
+  trajectory::TrajectoryTotals start;
+  if (walk.tie_in) {
+    const auto& [JS, CZJS, X, Y, JXJ, FWJ] = *walk.tie_in;
+    stations.JSArray[0] = JS;
+    stations.JXJArray[0] = JXJ;
+    stations.FWJArray[0] = trajectory::Store(trajectory::real(FWJ) + walk.declination);
+    start = {CZJS, X, Y, 0, 0};
+  }
+  if (const auto bad =
+          trajectory::FirstNonFiniteStation(stations, walk.gtdjs, walk.method, start)) {
     throw std::domain_error(
         trajectory::NonFiniteResult(
             bad->station, text::FormatNumber(md[order[bad->station - 1]], '.'), bad->quantity)
@@ -81,7 +103,7 @@ SurveyResults ComputeSurvey(std::span<const double> md, std::span<const double> 
   for (std::vector<double>* column : {&r.CZJS, &r.X, &r.Y, &r.BHFW, &r.BHJ, &r.JYQL}) {
     column->resize(n);
   }
-  trajectory::TrajectoryWalker walker(stations, gtdjs);
+  trajectory::TrajectoryWalker walker(stations, walk.gtdjs, walk.method, start);
   for (const std::size_t i : order) {
     const trajectory::TrajectoryTotals& t = walker.Advance();
     r.CZJS[i] = t.CZJS;

@@ -30,6 +30,59 @@ def test_bundled_surveys_give_the_tools_bits(tool, survey, declination, gtdjs):
         np.testing.assert_array_equal(bits(got[name]), bits(expected[name]), err_msg=name)
 
 
+@pytest.mark.parametrize("survey", BUNDLED)
+@pytest.mark.parametrize("method", ["mc", "rc"])
+def test_a_method_and_a_tie_in_give_the_tools_bits(tool, tmp_path, survey, method):
+    """The whole survey by the method, then its lower half tied in at the station above it
+    (its readings and its results): the tool's bits, and those of the whole walk below."""
+    done = tool("compute", SURVEYS / survey, "--exact", "--method", method, "--declination", -2.5,
+                check=False)
+    if done.returncode == 2 and "no header line" in done.stderr:
+        pytest.skip(f"the tool reads no survey from {survey}")
+    assert done.returncode == 0, done.stderr
+    whole = read_exact_csv(done.stdout)
+    got = lkrva.compute(whole["JS"], whole["JXJ"], whole["FWJ"], declination=-2.5, method=method)
+    for name in RESULTS:
+        np.testing.assert_array_equal(bits(got[name]), bits(whole[name]), err_msg=name)
+
+    k = len(whole["JS"]) // 2
+    tie_in = [whole[name][k] for name in ("JS", "CZJS", "X", "Y", "JXJ", "FWJ")]
+    lower = {name: values[k + 1:] for name, values in whole.items()}
+    path = tmp_path / "lower.csv"
+    write_survey_csv(path, lower["JS"], lower["JXJ"], lower["FWJ"])
+    by_tool = read_exact_csv(tool("compute", path, "--exact", "--method", method, "--declination",
+                                  -2.5, "--tie-in", ",".join(map(repr, tie_in))).stdout)
+    got = lkrva.compute(lower["JS"], lower["JXJ"], lower["FWJ"], declination=-2.5,
+                        method=method, tie_in=tie_in)
+    for name in RESULTS:
+        np.testing.assert_array_equal(bits(got[name]), bits(by_tool[name]), err_msg=name)
+        np.testing.assert_array_equal(bits(got[name]), bits(lower[name]), err_msg=name)
+
+
+def test_the_long_method_names_and_the_default():
+    md, inc, azi = [100.0, 200.0, 300.0], [1.0, 5.0, 12.0], [10.0, 40.0, 80.0]
+    mc = lkrva.compute(md, inc, azi, method="mc")
+    rc = lkrva.compute(md, inc, azi)
+    assert not np.array_equal(mc["X"], rc["X"])
+    for name, expected in (("Minimum-Curvature", mc), ("radius-of-curvature", rc), ("RC", rc)):
+        got = lkrva.compute(md, inc, azi, method=name)
+        for result in RESULTS:
+            np.testing.assert_array_equal(bits(got[result]), bits(expected[result]))
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"method": "tangential"}, 'method "tangential" is not known'),
+    ({"method": None}, "is not known"),
+    ({"tie_in": [0.0, 0.0, 0.0, 0.0, 0.0]}, r"six numbers MD,CZJS,X,Y,JXJ,FWJ \(got 5\)"),
+    ({"tie_in": [0.0, 0.0, 0.0, 0.0, 0.0, "north"]}, "six numbers"),
+    ({"tie_in": 50.0}, "six numbers"),
+    ({"tie_in": [0.0, 0.0, 0.0, np.nan, 0.0, 0.0]}, "tie_in: Y is not a finite number"),
+])
+def test_a_bad_method_or_tie_in_is_a_value_error(options, message):
+    with pytest.raises(ValueError, match=message):
+        lkrva.compute([100.0, 200.0], [1.0, 2.0], [10.0, 20.0], **options)
+
+
 def test_missing_readings_are_filled_as_the_tool_fills_them(tool, tmp_path):
     """NaN is an empty cell: filled in depth, across north, at the ends, at a repeated depth."""
     full = read_exact_csv(tool("compute", SURVEYS / "deviation-m.csv", "--exact").stdout)
