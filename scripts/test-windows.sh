@@ -55,7 +55,8 @@ check_module() {
   exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
   for entry in "0] DllUnregisterServer" "1] DllRegisterServer" "2] DllCanUnloadNow" \
     "3] DllGetClassObject" "4] LKRVA_SetUiCallbacks" "5] LKRVA_GetRunReport" \
-    "6] LKRVA_SetDeclinationEntry" "7] LKRVA_SetRunCommit" "8] LKRVA_SetSurveyMethod"; do
+    "6] LKRVA_SetDeclinationEntry" "7] LKRVA_SetRunCommit" "8] LKRVA_SetSurveyMethod" \
+    "9] LKRVA_SetTieIn"; do
     case "$exports" in
       *"$entry"*) ;;
       *) echo "$dll: no export [$entry" >&2; return 1 ;;

@@ -475,6 +475,16 @@ LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetRunCommit(uint32_t mode);
 #define LKRVA_METHOD_MINIMUM_CURVATURE 1u
 LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetSurveyMethod(uint32_t method);
 
+/* The station the runs that follow start from instead of the wellhead (a
+ * tie-in: a sidetrack's kick-off, the end of an earlier survey): six
+ * doubles, its measured depth, vertical depth, north and east coordinates,
+ * inclination and azimuth. The azimuth is a reading like the others: the
+ * declination is added to it. The first segment runs from this station to
+ * the first record, so records should lie below it. NULL gives back the
+ * wellhead. Holds for every later run of the process. E_INVALIDARG when a
+ * value is not finite. */
+LKRVA_EXTERN_C LKRVA_API HRESULT LKRVA_SetTieIn(const double* tie_in);
+
 /* Function-pointer types for hosts that resolve the exports with dlsym(). */
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllGetClassObjectFn)(REFCLSID, REFIID, void**);
 typedef HRESULT(STDAPICALLTYPE* LKRVA_DllCanUnloadNowFn)(void);
@@ -489,5 +499,6 @@ typedef HRESULT (*LKRVA_GetRunReportFn)(LKRVA_RunReport*);
 typedef HRESULT (*LKRVA_SetDeclinationEntryFn)(const char*);
 typedef HRESULT (*LKRVA_SetRunCommitFn)(uint32_t);
 typedef HRESULT (*LKRVA_SetSurveyMethodFn)(uint32_t);
+typedef HRESULT (*LKRVA_SetTieInFn)(const double*);
 
 #endif /* LKRVA_LKRVA_H */

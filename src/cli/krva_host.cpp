@@ -60,6 +60,9 @@ struct Library {
   /// Null for a library older than the export: it computes by radius of
   /// curvature only.
   LKRVA_SetSurveyMethodFn set_survey_method;
+  /// Null for a library older than the export: its runs start at the
+  /// wellhead.
+  LKRVA_SetTieInFn set_tie_in;
 
   static Library Load(const std::string& path) {
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -75,7 +78,8 @@ struct Library {
             reinterpret_cast<LKRVA_SetUiCallbacksFn>(sym("LKRVA_SetUiCallbacks")),
             reinterpret_cast<LKRVA_GetRunReportFn>(sym("LKRVA_GetRunReport")),
             reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry")),
-            reinterpret_cast<LKRVA_SetSurveyMethodFn>(dlsym(h, "LKRVA_SetSurveyMethod"))};
+            reinterpret_cast<LKRVA_SetSurveyMethodFn>(dlsym(h, "LKRVA_SetSurveyMethod")),
+            reinterpret_cast<LKRVA_SetTieInFn>(dlsym(h, "LKRVA_SetTieIn"))};
   }
 };
 
@@ -209,6 +213,18 @@ void ChooseMethod(const Library& lib, const KrvaHostOptions& o) {
   if (lib.set_survey_method(code) != S_OK) {
     throw std::runtime_error("the library refused the method " + o.method);
   }
+  // The station the runs start from.
+  if (o.tie_in.empty()) {
+    if (lib.set_tie_in != nullptr) lib.set_tie_in(nullptr);
+    return;
+  }
+  const TieIn t = ParseTieIn(o.tie_in);
+  if (lib.set_tie_in == nullptr) {
+    throw std::runtime_error(
+        "the KRVA library in use starts every run at the wellhead (no LKRVA_SetTieIn)");
+  }
+  const double six[6] = {t.JS, t.CZJS, t.X, t.Y, t.JXJ, t.FWJ};
+  if (lib.set_tie_in(six) != S_OK) throw std::runtime_error("the library refused the tie-in");
 }
 
 /// The tool's answers installed in the library for as long as it lives.

@@ -20,6 +20,9 @@ struct KrvaHostOptions {
   /// "rc" (the server's default) or "mc": the segment formulas of the run,
   /// given to the server through LKRVA_SetSurveyMethod.
   std::string method = "rc";
+  /// "MD,CZJS,X,Y,JXJ,FWJ": the station the run starts from, given to the
+  /// server through LKRVA_SetTieIn; empty for the wellhead.
+  std::string tie_in;
   double depth = 0;    ///< `record` only: the measured depth wanted
   bool quiet = false;  ///< no progress line
   bool csv = false;    ///< `record` only: the eight values as one CSV line under a header

@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
     cmd->add_option("--method", host.method,
                     "rc: radius of curvature (default); mc: minimum curvature, the dogleg "
                     "severity per --gtdjs in the curvature column");
+    cmd->add_option("--tie-in", host.tie_in,
+                    "MD,CZJS,X,Y,JXJ,FWJ: start from this station instead of the wellhead "
+                    "(its azimuth a reading, the declination added)");
     cmd->add_option("--declination", declination,
                     "answer to the declination prompt (with --gui: the prompt's entry, all "
                     "selected); without it the first line of a piped standard input answers, "

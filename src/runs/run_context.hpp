@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data/survey_session.hpp"
@@ -52,6 +53,13 @@ struct RunOutcome {
 using OpenSurveyFn = std::function<std::unique_ptr<data::SurveySession>(
     const params::ParameterSet& p, data::CommitPolicy commit)>;
 
+/// A station whose results are known, to start a walk from: measured and
+/// vertical depth, north and east, inclination and azimuth (without the
+/// declination, which is added to it as to every reading).
+struct TieIn {
+  double JS, CZJS, X, Y, JXJ, FWJ;
+};
+
 struct RunContext {
   const params::ParameterSet& params;
   trajectory::StationArrays& stations;
@@ -61,6 +69,8 @@ struct RunContext {
   /// The segment formulas of the walk; the server's default is radius of
   /// curvature.
   trajectory::SurveyMethod method = trajectory::SurveyMethod::kRadiusOfCurvature;
+  /// The station the walk starts from instead of the wellhead.
+  std::optional<TieIn> tie_in = std::nullopt;
 };
 
 /// The message-box function the table operations report through; it also

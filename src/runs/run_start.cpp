@@ -6,6 +6,7 @@
 #include "runs/fill_pass.hpp"
 #include "text/number_text.hpp"
 #include "text/regional_settings.hpp"
+#include "trajectory/extended.hpp"
 
 namespace lkrva::runs {
 
@@ -29,6 +30,15 @@ std::optional<StartedRun> StartRun(RunContext& ctx, Reporter& reporter, SurveySl
   }
   StartedRun started{table, {}};
   table.ReadStations(ctx.stations, ctx.params.CPJ, with_readings ? &started.readings : nullptr);
+  if (ctx.tie_in) {
+    const TieIn& t = *ctx.tie_in;
+    ctx.stations.JSArray[0] = t.JS;
+    ctx.stations.JXJArray[0] = t.JXJ;
+    // Corrected as a record's azimuth is (trajectory::PutStation), to the
+    // same bits.
+    ctx.stations.FWJArray[0] = trajectory::Store(trajectory::real(t.FWJ) + ctx.params.CPJ);
+    started.start = {t.CZJS, t.X, t.Y, 0, 0};
+  }
   return started;
 }
 

@@ -19,10 +19,13 @@ struct StartedRun {
   /// Each station's readings as loaded, without the declination (element 0
   /// unused): what the table holds after the fill pass.
   std::vector<trajectory::Reading> readings;
+  /// The totals at station 0: zero at the wellhead, the tie-in's results.
+  trajectory::TrajectoryTotals start{};
 };
 
 /// Opens the table into `slot` (ctx.open_survey), runs the survey's
-/// statement, fills the missing readings and loads ctx.stations. Nothing
+/// statement, fills the missing readings and loads ctx.stations, whose
+/// station 0 is the tie-in when there is one. Nothing
 /// when the run has told the user why it stops: the survey could not be
 /// opened ("数据初始化失败！", warning) or has no record ("数据初始化失败！",
 /// error). Raises on any other failure. `with_readings` keeps the readings.

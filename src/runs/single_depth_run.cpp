@@ -38,7 +38,7 @@ std::optional<StationResult> Run(RunContext& ctx, double JS, double gtdjs, Repor
                   texts::kDepthNotFound, texts::kNoticeTitle, ui::kIconWarning);
     return std::nullopt;
   }
-  trajectory::TrajectoryWalker walk(s, gtdjs, ctx.method);
+  trajectory::TrajectoryWalker walk(s, gtdjs, ctx.method, started->start);
   while (walk.station() < target) walk.Advance();
   const trajectory::TrajectoryTotals& t = walk.totals();
   const double BHJ = trajectory::ClosureDistance(t.X, t.Y);

@@ -38,7 +38,7 @@ void Run(RunContext& ctx, double gtdjs, Reporter& reporter, SurveySlot& slot,
     ctx.stations.clear();
     progress.reset();
   };
-  trajectory::TrajectoryWalker walk(ctx.stations, gtdjs, ctx.method);
+  trajectory::TrajectoryWalker walk(ctx.stations, gtdjs, ctx.method, started->start);
   try {
     for (std::size_t k = 1; k <= loaded; ++k) {
       show_up_to(k - table.HeldBackResults());

@@ -1,4 +1,5 @@
 // The functions liblkrva.so exports to hosts: class objects, registration, BSTRs, UI callbacks.
+#include <cmath>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -92,6 +93,18 @@ LKRVA_API HRESULT LKRVA_SetSurveyMethod(uint32_t method) {
     default:
       return E_INVALIDARG;
   }
+}
+
+LKRVA_API HRESULT LKRVA_SetTieIn(const double* tie_in) {
+  if (tie_in == nullptr) {
+    lkrva::server::State().tie_in.reset();
+    return S_OK;
+  }
+  for (int i = 0; i < 6; ++i)
+    if (!std::isfinite(tie_in[i])) return E_INVALIDARG;
+  lkrva::server::State().tie_in =
+      lkrva::runs::TieIn{tie_in[0], tie_in[1], tie_in[2], tie_in[3], tie_in[4], tie_in[5]};
+  return S_OK;
 }
 
 LKRVA_API HRESULT LKRVA_SetRunCommit(uint32_t mode) {

@@ -3,8 +3,11 @@
 // to the run alone (data::SurveyTable).
 #pragma once
 
+#include <optional>
+
 #include "data/survey_session.hpp"
 #include "params/parameter_set.hpp"
+#include "runs/run_context.hpp"
 #include "trajectory/stations.hpp"
 #include "trajectory/survey_method.hpp"
 
@@ -21,6 +24,9 @@ struct ModuleState {
   /// How the runs compute segments (LKRVA_SetSurveyMethod); radius of
   /// curvature unless a host asks for minimum curvature.
   trajectory::SurveyMethod method = trajectory::SurveyMethod::kRadiusOfCurvature;
+  /// The station the runs start from (LKRVA_SetTieIn); the wellhead unless
+  /// a host gives one.
+  std::optional<runs::TieIn> tie_in;
 };
 
 /// The module's state, made empty on first use.

@@ -22,7 +22,8 @@ runs::RunContext Assemble(ModuleState& state, ui::UserInterface& ui) {
                                 p, data::SurveyTableOptions{commit});
                           },
                           state.commit,
-                          state.method};
+                          state.method,
+                          state.tie_in};
 }
 
 }  // namespace

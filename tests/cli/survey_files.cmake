@@ -124,3 +124,20 @@ add_test(NAME cli.table_method_mc_matches_compute
     tail -n 1 \"$2/compute.csv\" | cut -d, -f9 | cmp - \"$2/record-jyql\" && echo same"
     ${LKRVA} ${FIXTURES}/missing-readings.csv ${work}/table-mc)
 set_tests_properties(cli.table_method_mc_matches_compute PROPERTIES PASS_REGULAR_EXPRESSION "^same\n$")
+
+# table and record --tie-in: the server starts the walk at the tie-in, and
+# the table then holds what compute --tie-in writes, by both methods.
+add_test(NAME cli.table_tie_in_matches_compute
+  COMMAND sh -c "set -e; rm -rf \"$2\"; mkdir -p \"$2\"; : > \"$2/s.sqlite\"; cs=\"Provider=SQLite;Data Source=$2/s.sqlite\"
+    t=50,49.9,0.1,-0.05,0.4,15
+    \"$0\" import \"$1\" --connection \"$cs\" --table survey --create >/dev/null
+    for m in rc mc; do
+      \"$0\" table --connection \"$cs\" --table survey --declination -2.5 --method $m --tie-in $t --quiet >/dev/null
+      \"$0\" export --connection \"$cs\" --table survey > \"$2/table.csv\"
+      \"$0\" compute \"$1\" --declination -2.5 --method $m --tie-in $t > \"$2/compute.csv\" 2>/dev/null
+      cmp \"$2/table.csv\" \"$2/compute.csv\"
+    done
+    \"$0\" record --connection \"$cs\" --table survey --depth 1100 --declination -2.5 --tie-in $t --csv --quiet | tail -n 1 | cut -d, -f3 > \"$2/record-czjs\"
+    \"$0\" compute \"$1\" --declination -2.5 --tie-in $t 2>/dev/null | tail -n 1 | cut -d, -f4 | cmp - \"$2/record-czjs\" && echo same"
+    ${LKRVA} ${FIXTURES}/missing-readings.csv ${work}/table-tie-in)
+set_tests_properties(cli.table_tie_in_matches_compute PROPERTIES PASS_REGULAR_EXPRESSION "^same\n$")

@@ -1,12 +1,15 @@
 // A host's view of liblkrva.so: factory, objects, aggregation, unload check, prompt.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -412,6 +415,15 @@ TEST_F(Host, the_survey_method_takes_its_two_values_only) {
   EXPECT_EQ(lib.SetSurveyMethod(2), E_INVALIDARG);
   EXPECT_EQ(lib.SetSurveyMethod(LKRVA_METHOD_MINIMUM_CURVATURE), S_OK);
   EXPECT_EQ(lib.SetSurveyMethod(LKRVA_METHOD_RADIUS_OF_CURVATURE), S_OK);
+}
+
+TEST_F(Host, a_tie_in_is_six_finite_numbers_or_none) {
+  const double tie_in[6] = {950, 948.5, 12.25, -3.5, 4.5, 118};
+  EXPECT_EQ(lib.SetTieIn(tie_in), S_OK);
+  double not_finite[6] = {950, 948.5, 12.25, -3.5, 4.5, 118};
+  not_finite[3] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(lib.SetTieIn(not_finite), E_INVALIDARG);
+  EXPECT_EQ(lib.SetTieIn(nullptr), S_OK);
 }
 
 TEST_F(Host, a_call_from_inside_a_message_box_is_refused) {

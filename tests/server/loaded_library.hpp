@@ -24,6 +24,7 @@ struct LoadedLibrary {
   LKRVA_SetDeclinationEntryFn SetDeclinationEntry;
   LKRVA_SetRunCommitFn SetRunCommit;
   LKRVA_SetSurveyMethodFn SetSurveyMethod;
+  LKRVA_SetTieInFn SetTieIn;
   void* handle;
 
   static const LoadedLibrary& Get() {
@@ -55,6 +56,7 @@ struct LoadedLibrary {
         reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry"));
     lib.SetRunCommit = reinterpret_cast<LKRVA_SetRunCommitFn>(sym("LKRVA_SetRunCommit"));
     lib.SetSurveyMethod = reinterpret_cast<LKRVA_SetSurveyMethodFn>(sym("LKRVA_SetSurveyMethod"));
+    lib.SetTieIn = reinterpret_cast<LKRVA_SetTieInFn>(sym("LKRVA_SetTieIn"));
     return lib;
   }
 };
