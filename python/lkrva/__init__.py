@@ -93,7 +93,8 @@ def _column_names(columns):
     return [names[key] for key in COLUMNS]
 
 
-def table(connection, table, filter="", columns=None, declination=0.0, gtdjs=30.0):
+def table(connection, table, filter="", columns=None, declination=0.0, gtdjs=30.0, method="rc",
+          tie_in=None):
     """Computes a whole survey table, as ``lkrva table`` does.
 
     connection: ``Provider=SQLite;Data Source=PATH``, or an ODBC string.
@@ -101,7 +102,10 @@ def table(connection, table, filter="", columns=None, declination=0.0, gtdjs=30.
     columns: a dict naming the table's columns where they differ from the
     names JS, JXJ, FWJ, CZJS, X, Y, BHFW, BHJ, JYQL, e.g. {"JS": "Depth"}.
     The run fills missing readings into the table, then writes the six
-    results into every record.
+    results into every record. method and tie_in as for compute, as ``lkrva
+    table --method --tie-in`` takes them; they hold for this run only (the
+    next runs are by radius of curvature from the wellhead unless they say
+    otherwise).
 
     Returns what the table holds afterwards: a dict of nine float64 arrays
     under the keys JS ... JYQL, one value per record the filter selects, in
@@ -110,19 +114,22 @@ def table(connection, table, filter="", columns=None, declination=0.0, gtdjs=30.
 
     Raises RunError with the cause when the run fails (the records above
     the failing station keep their new results; see results_written in
-    the README), ValueError for a declination that is no finite number.
+    the README), ValueError for a declination that is no finite number,
+    an unknown method or a tie-in that is not six finite numbers.
     """
     return _lkrva.table(connection, table, filter, _column_names(columns), float(declination),
-                        float(gtdjs))
+                        float(gtdjs), str(method), _tie_in(tie_in))
 
 
-def record(connection, table, depth, filter="", columns=None, declination=0.0, gtdjs=30.0):
+def record(connection, table, depth, filter="", columns=None, declination=0.0, gtdjs=30.0,
+           method="rc", tie_in=None):
     """Computes one station of a survey table, as ``lkrva record`` does.
 
     depth must equal a station's depth exactly. Missing readings are filled
-    into the table first; no result is written. Returns a dict of the eight
+    into the table first; no result is written. method and tie_in as for
+    table, for this run only. Returns a dict of the eight
     values as floats: JXJ, FWJ, CZJS, BHJ, BHFW, X, Y, JYQL. Raises
     RunError with the cause when no result came back.
     """
     return _lkrva.record(connection, table, float(depth), filter, _column_names(columns),
-                         float(declination), float(gtdjs))
+                         float(declination), float(gtdjs), str(method), _tie_in(tie_in))

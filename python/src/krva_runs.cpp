@@ -97,6 +97,12 @@ class Session {
       throw std::runtime_error("liblkrva.so refused the user-interface callbacks");
     }
     try {
+      if (LKRVA_SetSurveyMethod(p.method) != S_OK) {
+        throw std::invalid_argument("liblkrva.so refused the method " + std::to_string(p.method));
+      }
+      if (p.tie_in && LKRVA_SetTieIn(p.tie_in->data()) != S_OK) {
+        throw std::invalid_argument("liblkrva.so refused the tie-in (six finite numbers)");
+      }
       krva_ = Create();
       const std::array<std::string, 9>& c = p.columns;
       // transparameter takes the results in the order CZJS, BHJ, BHFW, X, Y, JYQL.
@@ -159,10 +165,13 @@ class Session {
     return krva;
   }
 
+  /// The process's defaults back, for the runs of other calls.
   void Close() {
     if (krva_ != nullptr) krva_->Release();
     krva_ = nullptr;
     LKRVA_SetUiCallbacks(nullptr);
+    LKRVA_SetSurveyMethod(LKRVA_METHOD_RADIUS_OF_CURVATURE);
+    LKRVA_SetTieIn(nullptr);
   }
 
   std::lock_guard<std::mutex> lock_;

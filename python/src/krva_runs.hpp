@@ -3,9 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "lkrva/lkrva.h"
 
 namespace lkrva::python {
 
@@ -25,6 +28,14 @@ struct RunParameters {
   std::array<std::string, 9> columns;
   double declination = 0;  ///< answered to the server's prompt, exactly
   double gtdjs = 30;
+  // The method and the tie-in hold for this run only: the server's defaults
+  // (radius of curvature, from the wellhead) are set back after it, whatever
+  // its end, so that later runs of the process are unaffected.
+  /// LKRVA_METHOD_RADIUS_OF_CURVATURE or LKRVA_METHOD_MINIMUM_CURVATURE.
+  std::uint32_t method = LKRVA_METHOD_RADIUS_OF_CURVATURE;
+  /// The station the run starts from instead of the wellhead: MD, CZJS, X,
+  /// Y, JXJ, FWJ (the azimuth a reading, the declination added to it).
+  std::optional<std::array<double, 6>> tie_in;
 };
 
 /// How a whole-table run ended, and the table it left, read back.

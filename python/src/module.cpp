@@ -4,11 +4,13 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "krva_runs.hpp"
+#include "lkrva/lkrva.h"
 #include "numerics/fp_environment.hpp"
 #include "survey_compute.hpp"
 #include "trajectory/survey_method.hpp"
@@ -69,13 +71,19 @@ constexpr std::array<const char*, 9> kColumnKeys = {"JS", "JXJ",  "FWJ", "CZJS",
 
 RunParameters Parameters(const std::string& connection, const std::string& table,
                          const std::string& filter, const std::array<std::string, 9>& columns,
-                         double declination, double gtdjs) {
-  return {connection, table, filter, columns, declination, gtdjs};
+                         double declination, double gtdjs, const std::string& method,
+                         const TieIn& tie_in) {
+  const std::uint32_t code = Method(method) == trajectory::SurveyMethod::kMinimumCurvature
+                                 ? LKRVA_METHOD_MINIMUM_CURVATURE
+                                 : LKRVA_METHOD_RADIUS_OF_CURVATURE;
+  return {connection, table, filter, columns, declination, gtdjs, code, tie_in};
 }
 
 py::dict Table(const std::string& connection, const std::string& table, const std::string& filter,
-               const std::array<std::string, 9>& columns, double declination, double gtdjs) {
-  const RunParameters p = Parameters(connection, table, filter, columns, declination, gtdjs);
+               const std::array<std::string, 9>& columns, double declination, double gtdjs,
+               const std::string& method, const TieIn& tie_in) {
+  const RunParameters p =
+      Parameters(connection, table, filter, columns, declination, gtdjs, method, tie_in);
   TableOutcome outcome;
   {
     py::gil_scoped_release unlocked;
@@ -94,8 +102,9 @@ py::dict Table(const std::string& connection, const std::string& table, const st
 
 py::dict Record(const std::string& connection, const std::string& table, double depth,
                 const std::string& filter, const std::array<std::string, 9>& columns,
-                double declination, double gtdjs) {
-  const RunParameters p = Parameters(connection, table, filter, columns, declination, gtdjs);
+                double declination, double gtdjs, const std::string& method, const TieIn& tie_in) {
+  const RunParameters p =
+      Parameters(connection, table, filter, columns, declination, gtdjs, method, tie_in);
   std::array<double, 8> v{};
   {
     py::gil_scoped_release unlocked;
@@ -121,7 +130,9 @@ PYBIND11_MODULE(_lkrva, m) {
   m.def("compute", &Compute, py::arg("md"), py::arg("inc"), py::arg("azi"), py::arg("declination"),
         py::arg("gtdjs"), py::arg("method"), py::arg("tie_in"));
   m.def("table", &Table, py::arg("connection"), py::arg("table"), py::arg("filter"),
-        py::arg("columns"), py::arg("declination"), py::arg("gtdjs"));
+        py::arg("columns"), py::arg("declination"), py::arg("gtdjs"), py::arg("method"),
+        py::arg("tie_in"));
   m.def("record", &Record, py::arg("connection"), py::arg("table"), py::arg("depth"),
-        py::arg("filter"), py::arg("columns"), py::arg("declination"), py::arg("gtdjs"));
+        py::arg("filter"), py::arg("columns"), py::arg("declination"), py::arg("gtdjs"),
+        py::arg("method"), py::arg("tie_in"));
 }

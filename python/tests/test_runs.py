@@ -61,6 +61,50 @@ def test_table_writes_what_the_tool_writes_and_returns_it(tool, survey, tmp_path
     np.testing.assert_allclose(got["CZJS"], memory["CZJS"], rtol=1e-14)
 
 
+TIE_IN = (50.0, 49.875, 0.5, -0.25, 0.75, 355.0)  # above deviation-m.csv's first station
+
+
+@pytest.mark.parametrize("method, tie_in", [("mc", None), ("rc", TIE_IN), ("mc", TIE_IN)])
+def test_a_method_and_a_tie_in_hold_for_their_run_only(tool, survey, tmp_path, method, tie_in):
+    """table and record by the method from the tie-in: what `lkrva table --method --tie-in`
+    writes, the trajectory compute gives; the next run is by radius of curvature again."""
+    db, (md, inc, azi) = survey
+    by_tool = tmp_path / "by-tool.sqlite"
+    shutil.copy(db, by_tool)
+    options = ["--method", method] + (["--tie-in", ",".join(map(repr, tie_in))] if tie_in else [])
+    tool("table", "--connection", sqlite(by_tool), "--table", "survey", "--declination", -2.5,
+         "--quiet", *options)
+    memory = lkrva.compute(md, inc, azi, declination=-2.5, method=method, tie_in=tie_in)
+
+    got = lkrva.table(sqlite(db), "survey", declination=-2.5, method=method, tie_in=tie_in)
+
+    expected = exported(tool, by_tool)
+    for name in COLUMNS:
+        np.testing.assert_array_equal(bits(got[name]), bits(expected[name]), err_msg=name)
+    np.testing.assert_array_equal(bits(got["JYQL"]), bits(memory["JYQL"]))
+    np.testing.assert_allclose(got["CZJS"], memory["CZJS"], rtol=1e-14)
+    station = lkrva.record(sqlite(db), "survey", md[40], declination=-2.5, method=method,
+                           tie_in=tie_in)
+    for name in ("CZJS", "BHJ", "BHFW", "X", "Y", "JYQL"):
+        assert bits(station[name]) == bits(memory[name][40]), name
+
+    by_default = lkrva.compute(md, inc, azi, declination=-2.5)
+    after = lkrva.record(sqlite(db), "survey", md[40], declination=-2.5)
+    for name in ("CZJS", "X", "Y", "JYQL"):
+        assert bits(after[name]) == bits(by_default[name][40]), name
+    assert (after["X"], after["Y"]) != (station["X"], station["Y"])
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"method": "mcc"}, "not known"), ({"tie_in": TIE_IN[:4]}, "six numbers"),
+    ({"tie_in": TIE_IN[:5] + (float("inf"),)}, "FWJ is not a finite number")])
+def test_a_bad_method_or_tie_in_is_refused_before_anything_runs(options, message):
+    with pytest.raises(ValueError, match=message):
+        lkrva.table("Provider=SQLite;Data Source=/nonexistent", "survey", **options)
+    with pytest.raises(ValueError, match=message):
+        lkrva.record("Provider=SQLite;Data Source=/nonexistent", "survey", 100.0, **options)
+
+
 def test_named_columns_and_a_filter(tool, tmp_path):
     """Other column names through `columns`; the filter chooses the records and the neighbours."""
     db = tmp_path / "named.sqlite"
