@@ -1,32 +1,15 @@
 // Compact survey records and writing them back by key.
 #include "data/keyed_survey.hpp"
 
-#include <cmath>
+#include <algorithm>
 #include <utility>
 
+#include "data/column_values.hpp"
 #include "data/connection_string.hpp"
-#include "text/number_text.hpp"
 
 namespace lkrva::data {
 
 namespace {
-
-/// Integers up to 2^53 convert to doubles exactly.
-constexpr double kExactIntegers = 9007199254740992.0;
-
-/// The number `v` is as SQL compares it, when held values can stand in
-/// for it: an integer within ±2^53 or a finite double.
-bool Comparable(const Value& v) {
-  if (const auto* i = std::get_if<std::int64_t>(&v))
-    return std::fabs(static_cast<double>(*i)) <= kExactIntegers;
-  if (const auto* d = std::get_if<double>(&v)) return std::isfinite(*d);
-  return false;
-}
-
-bool EmptyText(const Value& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return IsNull(v) || (s != nullptr && s->empty());
-}
 
 std::optional<std::size_t> ColumnNamed(const std::vector<ColumnInfo>& columns,
                                        std::string_view name) {
@@ -90,14 +73,14 @@ std::optional<KeyedRecords> ReadKeyedRecords(Database& db, const std::string& sq
       const double depth = ValueToDouble(row[*js], separator, columns[*js].name);
       const double inclination = ValueToDouble(row[*jxj], separator, columns[*jxj].name);
       const double azimuth = ValueToDouble(row[*fwj], separator, columns[*fwj].name);
-      const std::uint8_t missing = static_cast<std::uint8_t>((EmptyText(row[*jxj]) ? 1 : 0) |
-                                                             (EmptyText(row[*fwj]) ? 2 : 0));
+      const std::uint8_t missing = static_cast<std::uint8_t>((IsEmptyText(row[*jxj]) ? 1 : 0) |
+                                                             (IsEmptyText(row[*fwj]) ? 2 : 0));
       if (r.comparable) {
         // Records of equal depth come in whatever order the database gives:
         // depths must rise strictly for held values to answer as SQL.
-        r.comparable = Comparable(row[*js]) && (r.JS.size() == 1 || depth > r.JS.back()) &&
-                       (IsNull(row[*jxj]) || Comparable(row[*jxj])) &&
-                       (IsNull(row[*fwj]) || Comparable(row[*fwj]));
+        r.comparable = ComparableNumber(row[*js]) && (r.JS.size() == 1 || depth > r.JS.back()) &&
+                       (IsNull(row[*jxj]) || ComparableNumber(row[*jxj])) &&
+                       (IsNull(row[*fwj]) || ComparableNumber(row[*fwj]));
       }
       r.key.push_back(*k);
       r.JS.push_back(depth);
@@ -141,32 +124,9 @@ void KeyedWriter::Write(std::int64_t key, const std::vector<std::optional<Input>
       continue;
     }
     const Input& in = *values[n];
-    const ColumnInfo& c = columns_[i];
-    Value v;
-    if (in.as_double) {
-      // As a double; a text column takes its number-to-text form.
-      if (c.kind == ColumnKind::kText) {
-        v = text::FormatNumber(*in.number, db_.Separator());
-      } else {
-        v = *in.number;
-      }
-    } else if (c.kind == ColumnKind::kInteger || c.kind == ColumnKind::kReal) {
-      if (!in.text.empty()) {
-        if (!in.number)
-          throw DataError("column " + c.name + ": the text \"" + std::string(in.text) +
-                          "\" is not a number");
-        if (c.kind == ColumnKind::kInteger) {
-          if (*in.number != std::trunc(*in.number) || std::fabs(*in.number) >= 9.2e18)
-            throw DataError("column " + c.name + ": the text \"" + std::string(in.text) +
-                            "\" is not a whole number");
-          v = static_cast<std::int64_t>(*in.number);
-        } else {
-          v = *in.number;
-        }
-      }
-    } else {
-      v = std::string(in.text);
-    }
+    // As an edited field converts it (Field::SetDouble, Field::SetText).
+    Value v = in.as_double ? DoubleAssignedTo(columns_[i], *in.number, db_.Separator())
+                           : TextAssignedTo(columns_[i], in.text, in.number);
     shape += IsNull(v) ? 'N' : 'V';
     edited_[i] = std::move(v);
     changed_[i] = true;

@@ -1,8 +1,7 @@
 // Query results: lazy snapshot rows, navigation, filters and write-back.
 #include "data/query.hpp"
 
-#include <cmath>
-
+#include "data/column_values.hpp"
 #include "data/connection_string.hpp"
 #include "data/database.hpp"
 #include "data/error.hpp"
@@ -258,12 +257,7 @@ const ColumnInfo& Field::Info() const { return q_->columns_[index_]; }
 
 bool Field::IsNull() const { return data::IsNull(q_->CurrentRow()[index_]); }
 
-bool Field::IsEmptyText() const {
-  // Numbers always have a text; only NULL and the empty text have none.
-  const Value& v = q_->CurrentRow()[index_];
-  const auto* s = std::get_if<std::string>(&v);
-  return data::IsNull(v) || (s != nullptr && s->empty());
-}
+bool Field::IsEmptyText() const { return data::IsEmptyText(q_->CurrentRow()[index_]); }
 
 const std::string& Field::Name() const { return q_->columns_[index_].name; }
 
@@ -281,36 +275,14 @@ void Field::SetNumberText(std::string_view text, std::optional<double> number) {
 
 void Field::Assign(std::string_view text, std::optional<double> number) {
   if (!q_->editing_) throw DataError("column " + Name() + ": the record is not being edited");
-  const ColumnKind kind = q_->columns_[index_].kind;
-  Value v;
-  if (kind == ColumnKind::kInteger || kind == ColumnKind::kReal) {
-    if (!text.empty()) {
-      if (!number)
-        throw DataError("column " + Name() + ": the text \"" + std::string(text) +
-                        "\" is not a number");
-      if (kind == ColumnKind::kInteger) {
-        if (*number != std::trunc(*number) || std::fabs(*number) >= 9.2e18)
-          throw DataError("column " + Name() + ": the text \"" + std::string(text) +
-                          "\" is not a whole number");
-        v = static_cast<std::int64_t>(*number);
-      } else {
-        v = *number;
-      }
-    }
-  } else {
-    v = std::string(text);
-  }
-  q_->edit_[index_] = std::move(v);
+  q_->edit_[index_] = TextAssignedTo(q_->columns_[index_], text, number);
   q_->changed_[index_] = true;
 }
 
 void Field::SetDouble(double value) {
   if (!q_->editing_) throw DataError("column " + Name() + ": the record is not being edited");
-  if (q_->columns_[index_].kind == ColumnKind::kText) {
-    q_->edit_[index_] = text::FormatNumber(value, q_->db_ ? q_->db_->Separator() : '.');
-  } else {
-    q_->edit_[index_] = value;
-  }
+  q_->edit_[index_] =
+      DoubleAssignedTo(q_->columns_[index_], value, q_->db_ ? q_->db_->Separator() : '.');
   q_->changed_[index_] = true;
 }
 

@@ -10,7 +10,6 @@
 #include "data/survey_table.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -22,25 +21,6 @@
 namespace lkrva::data {
 
 namespace {
-
-/// Integers up to 2^53 convert to doubles exactly; beyond, a comparison of
-/// the held double could differ from the database's.
-constexpr double kExactIntegers = 9007199254740992.0;
-
-/// The number `v` is as SQL compares it, when held rows can stand in for
-/// it: an integer or a finite double.
-std::optional<double> ComparableNumber(const Value& v) {
-  if (const auto* i = std::get_if<std::int64_t>(&v)) {
-    const auto d = static_cast<double>(*i);
-    if (std::fabs(d) > kExactIntegers) return std::nullopt;
-    return d;
-  }
-  if (const auto* d = std::get_if<double>(&v)) {
-    if (!std::isfinite(*d)) return std::nullopt;
-    return *d;
-  }
-  return std::nullopt;
-}
 
 /// The number-to-text form of a value, on the stack: a run writes five of
 /// them per station.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -12,6 +13,18 @@ namespace lkrva::data {
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 inline bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+
+/// NULL or the empty text: a value that reads as no text at all (numbers
+/// always have one).
+inline bool IsEmptyText(const Value& v) {
+  const auto* s = std::get_if<std::string>(&v);
+  return IsNull(v) || (s != nullptr && s->empty());
+}
+
+/// The number `v` is as SQL compares it, when a held double can stand in
+/// for it: an integer within ±2^53 (beyond, the double could differ from
+/// it) or a finite double; nothing for NULL, text or NaN.
+std::optional<double> ComparableNumber(const Value& v);
 
 /// NULL reads as the empty text; numbers in the number-to-text form with
 /// `separator`; text as it is.
