@@ -87,6 +87,18 @@ void Database::Defer(std::shared_ptr<const RecordUpdate> u, const std::vector<Va
   if (deferred_.records >= limit) SendDeferred();
 }
 
+void Database::PostRecord(std::shared_ptr<const RecordUpdate> u, const std::vector<Value>& params,
+                          bool defer, const std::string& query_sql) {
+  if (defer && CanDefer(*u, params)) {
+    Defer(std::move(u), params, query_sql);
+    return;
+  }
+  const std::int64_t changed = Write(u->update_sql, params);
+  if (changed != 1)
+    throw DataError(CannotLocateRecord(query_sql, u->table) + " (" + std::to_string(changed) +
+                    " rows have its key)");
+}
+
 void Database::SendDeferred() {
   if (deferred_.records == 0) return;
   Deferred d = std::move(deferred_);

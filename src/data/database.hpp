@@ -77,6 +77,13 @@ class Database {
   /// before it are written).
   void Defer(std::shared_ptr<const RecordUpdate> u, const std::vector<Value>& params,
              const std::string& query_sql);
+  /// Writes one edited record with `params` (u's set values, then its
+  /// locating values): held back for a batch when `defer` and CanDefer
+  /// allow, else at once, raising "the record cannot be located" for
+  /// `query_sql` unless exactly one row changed.
+  void PostRecord(std::shared_ptr<const RecordUpdate> u, const std::vector<Value>& params,
+                  bool defer, const std::string& query_sql);
+
   /// Sends the posts held back: one COUNT makes sure that every record's
   /// key meets one row, then one UPDATE writes them all. When a key meets
   /// none, or the UPDATE fails, the records are sent one by one instead, and

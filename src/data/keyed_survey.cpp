@@ -146,14 +146,7 @@ void KeyedWriter::Write(std::int64_t key, const std::vector<std::optional<Input>
     params_.clear();
     for (std::size_t i : u.set_columns) params_.push_back(edited_[i]);
     for (std::size_t i : u.where_columns) params_.push_back(original_[i]);
-    if (defer_ && db_.CanDefer(u, params_)) {
-      db_.Defer(plan, params_, query_sql_);
-    } else {
-      const std::int64_t changed = db_.Write(u.update_sql, params_);
-      if (changed != 1)
-        throw DataError(CannotLocateRecord(query_sql_, u.table) + " (" + std::to_string(changed) +
-                        " rows have its key)");
-    }
+    db_.PostRecord(plan, params_, defer_, query_sql_);
   }
   if (stored != nullptr) {
     stored->clear();

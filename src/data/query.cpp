@@ -224,14 +224,7 @@ void Query::Post() {
     update_params_.clear();
     for (std::size_t i : u.set_columns) update_params_.push_back(edit_[i]);
     update_params_.insert(update_params_.end(), where_params_.begin(), where_params_.end());
-    if (defer_posts_ && db_->CanDefer(u, update_params_)) {
-      db_->Defer(plan_, update_params_, sql_);
-    } else {
-      const std::int64_t changed = db_->Write(u.update_sql, update_params_);
-      if (changed != 1)
-        throw DataError(CannotLocate(u.table) + " (" + std::to_string(changed) +
-                        " rows have its key)");
-    }
+    db_->PostRecord(plan_, update_params_, defer_posts_, sql_);
   }
   rows_.Write(pos_, edit_);
   std::swap(row_, edit_);  // the record as written is the one to read now
