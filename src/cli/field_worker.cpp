@@ -1,7 +1,6 @@
 // A worker of `lkrva field`: each well one run of the server.
 #include "cli/field_worker.hpp"
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -17,58 +16,14 @@
 #include "cli/field_protocol.hpp"
 #include "cli/import_command.hpp"
 #include "cli/krva_host.hpp"
+#include "cli/krva_library.hpp"
 #include "data/database.hpp"
 #include "data/query.hpp"
 #include "lkrva/lkrva.h"
-#include "text/ansi_text.hpp"
 
 namespace lkrva::cli {
 
 namespace {
-
-/// The exports a worker uses; the library stays loaded for the process.
-struct WorkerLibrary {
-  LKRVA_DllGetClassObjectFn get_class_object;
-  LKRVA_SysAllocStringLenFn alloc;
-  LKRVA_SysFreeStringFn free;
-  LKRVA_SetUiCallbacksFn set_ui;
-  LKRVA_GetRunReportFn get_run_report;
-  LKRVA_SetRunCommitFn set_run_commit;
-
-  static WorkerLibrary Load(const std::string& path) {
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h == nullptr) throw std::runtime_error(std::string("cannot load ") + dlerror());
-    const auto sym = [&](const char* name) {
-      void* p = dlsym(h, name);
-      if (p == nullptr) throw std::runtime_error(path + " lacks " + name);
-      return p;
-    };
-    return {reinterpret_cast<LKRVA_DllGetClassObjectFn>(sym("DllGetClassObject")),
-            reinterpret_cast<LKRVA_SysAllocStringLenFn>(sym("LKRVA_SysAllocStringLen")),
-            reinterpret_cast<LKRVA_SysFreeStringFn>(sym("LKRVA_SysFreeString")),
-            reinterpret_cast<LKRVA_SetUiCallbacksFn>(sym("LKRVA_SetUiCallbacks")),
-            reinterpret_cast<LKRVA_GetRunReportFn>(sym("LKRVA_GetRunReport")),
-            reinterpret_cast<LKRVA_SetRunCommitFn>(sym("LKRVA_SetRunCommit"))};
-  }
-};
-
-/// A BSTR of the library, freed by it.
-class WorkerBstr {
- public:
-  WorkerBstr(const WorkerLibrary& lib, const std::string& utf8) : lib_(lib) {
-    const std::u16string text = text::Utf8ToUtf16(utf8);
-    b_ = lib_.alloc(text.data(), static_cast<std::uint32_t>(text.size()));
-    if (b_ == nullptr) throw std::bad_alloc();
-  }
-  ~WorkerBstr() { lib_.free(b_); }
-  WorkerBstr(const WorkerBstr&) = delete;
-  WorkerBstr& operator=(const WorkerBstr&) = delete;
-  operator BSTR() const { return b_; }
-
- private:
-  const WorkerLibrary& lib_;
-  BSTR b_ = nullptr;
-};
 
 /// Nothing prompts, prints or draws: the prompt takes the job's
 /// declination; the last message is kept as a cause of last resort.
@@ -97,26 +52,13 @@ struct QuietUi {
   }
 };
 
-/// One KRVA object of the library.
-IKRVA* CreateObject(const WorkerLibrary& lib) {
-  IClassFactory* factory = nullptr;
-  if (lib.get_class_object(CLSID_KRVA, IID_IClassFactory, reinterpret_cast<void**>(&factory)) !=
-      S_OK)
-    throw std::runtime_error("the library serves no KRVA class");
-  IKRVA* krva = nullptr;
-  const HRESULT hr = factory->CreateInstance(nullptr, IID_IKRVA, reinterpret_cast<void**>(&krva));
-  factory->Release();
-  if (hr != S_OK) throw std::runtime_error("cannot create a KRVA object");
-  return krva;
-}
-
 class Worker {
  public:
   explicit Worker(const FieldTable& t)
-      : table_(t), lib_(WorkerLibrary::Load(BuiltLibraryPath())), krva_(CreateObject(lib_)) {
+      : table_(t), lib_(KrvaLibrary::Load(BuiltLibraryPath())), krva_(CreateKrva(lib_)) {
     const SurveyColumns c = ParseSurveyColumns(t.columns);
     names_ = {c.JS, c.JXJ, c.FWJ, c.CZJS, c.BHJ, c.BHFW, c.X, c.Y, c.JYQL};
-    if (lib_.set_run_commit(LKRVA_COMMIT_WHOLE_RUN) != S_OK)
+    if (lib_.set_run_commit == nullptr || lib_.set_run_commit(LKRVA_COMMIT_WHOLE_RUN) != S_OK)
       throw std::runtime_error("the library cannot commit a run as a whole");
     const LKRVA_UiCallbacks cb = ui_.Callbacks();
     if (lib_.set_ui(&cb) != S_OK) throw std::runtime_error("the library refused the callbacks");
@@ -134,9 +76,9 @@ class Worker {
     ui_.declination = job.declination;
     ui_.last_message.clear();
     const auto& n = names_;
-    const WorkerBstr con(lib_, table_.connection), tab(lib_, table_.table),
+    const LibraryBstr con(lib_, table_.connection), tab(lib_, table_.table),
         filter(lib_, job.filter);
-    const WorkerBstr js(lib_, n[0]), jxj(lib_, n[1]), fwj(lib_, n[2]), czjs(lib_, n[3]),
+    const LibraryBstr js(lib_, n[0]), jxj(lib_, n[1]), fwj(lib_, n[2]), czjs(lib_, n[3]),
         bhj(lib_, n[4]), bhfw(lib_, n[5]), x(lib_, n[6]), y(lib_, n[7]), jyql(lib_, n[8]);
     if (krva_->transparameter(con, tab, filter, js, jxj, fwj, czjs, bhj, bhfw, x, y, jyql) !=
         S_OK) {
@@ -184,7 +126,7 @@ class Worker {
 
  private:
   FieldTable table_;
-  WorkerLibrary lib_;
+  KrvaLibrary lib_;
   IKRVA* krva_;
   QuietUi ui_;
   std::array<std::string, 9> names_;

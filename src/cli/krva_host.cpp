@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "cli/import_command.hpp"
+#include "cli/krva_library.hpp"
 #include "cli/survey_input.hpp"
 #include "cli/table_summary.hpp"
 #include "cli/tool_ui.hpp"
@@ -21,7 +22,6 @@
 #include "data/run_parameters.hpp"
 #include "lkrva/lkrva.h"
 #include "lkrva/lkrva_activation.h"
-#include "text/ansi_text.hpp"
 #include "text/number_text.hpp"
 
 // The installed library folder as seen from the tool's (cmake/Install.cmake).
@@ -48,58 +48,6 @@ std::string BuiltLibraryPath() {
 }
 
 namespace {
-
-/// The library's exports; the library stays loaded for the process.
-struct Library {
-  LKRVA_DllGetClassObjectFn get_class_object;
-  LKRVA_SysAllocStringLenFn alloc;
-  LKRVA_SysFreeStringFn free;
-  LKRVA_SetUiCallbacksFn set_ui;
-  LKRVA_GetRunReportFn get_run_report;
-  LKRVA_SetDeclinationEntryFn set_declination_entry;
-  /// Null for a library older than the export: it computes by radius of
-  /// curvature only.
-  LKRVA_SetSurveyMethodFn set_survey_method;
-  /// Null for a library older than the export: its runs start at the
-  /// wellhead.
-  LKRVA_SetTieInFn set_tie_in;
-
-  static Library Load(const std::string& path) {
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h == nullptr) throw std::runtime_error(std::string("cannot load ") + dlerror());
-    const auto sym = [&](const char* name) {
-      void* p = dlsym(h, name);
-      if (p == nullptr) throw std::runtime_error(path + " lacks " + name);
-      return p;
-    };
-    return {reinterpret_cast<LKRVA_DllGetClassObjectFn>(sym("DllGetClassObject")),
-            reinterpret_cast<LKRVA_SysAllocStringLenFn>(sym("LKRVA_SysAllocStringLen")),
-            reinterpret_cast<LKRVA_SysFreeStringFn>(sym("LKRVA_SysFreeString")),
-            reinterpret_cast<LKRVA_SetUiCallbacksFn>(sym("LKRVA_SetUiCallbacks")),
-            reinterpret_cast<LKRVA_GetRunReportFn>(sym("LKRVA_GetRunReport")),
-            reinterpret_cast<LKRVA_SetDeclinationEntryFn>(sym("LKRVA_SetDeclinationEntry")),
-            reinterpret_cast<LKRVA_SetSurveyMethodFn>(dlsym(h, "LKRVA_SetSurveyMethod")),
-            reinterpret_cast<LKRVA_SetTieInFn>(dlsym(h, "LKRVA_SetTieIn"))};
-  }
-};
-
-/// A BSTR of the library, freed by it.
-class Bstr {
- public:
-  Bstr(const Library& lib, const std::string& utf8) : lib_(lib) {
-    const std::u16string text = text::Utf8ToUtf16(utf8);
-    b_ = lib_.alloc(text.data(), static_cast<std::uint32_t>(text.size()));
-    if (b_ == nullptr) throw std::bad_alloc();
-  }
-  ~Bstr() { lib_.free(b_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  operator BSTR() const { return b_; }
-
- private:
-  const Library& lib_;
-  BSTR b_ = nullptr;
-};
 
 /// Column names: the pinyin defaults, replaced by NAME=column pairs.
 std::array<std::string, 9> ColumnNames(const std::string& spec) {
@@ -144,23 +92,10 @@ std::string Hex(HRESULT hr) {
   return text;
 }
 
-/// A KRVA object made by the factory of `lib`.
-IKRVA* CreateFromLibrary(const Library& lib) {
-  IClassFactory* factory = nullptr;
-  HRESULT hr =
-      lib.get_class_object(CLSID_KRVA, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-  if (hr != S_OK) throw std::runtime_error("the library serves no KRVA class");
-  IKRVA* krva = nullptr;
-  hr = factory->CreateInstance(nullptr, IID_IKRVA, reinterpret_cast<void**>(&krva));
-  factory->Release();
-  if (hr != S_OK) throw std::runtime_error("cannot create a KRVA object");
-  return krva;
-}
-
 /// A KRVA object and the library serving it.
 struct Krva {
   IKRVA* object;
-  Library lib;
+  KrvaLibrary lib;
 };
 
 /// By the registry when LKRVA.KRVA is registered, else from the built library.
@@ -172,8 +107,8 @@ Krva CreateKrva() {
                  BuiltLibraryPath().c_str());
   }
   if (found != S_OK) {
-    Library lib = Library::Load(BuiltLibraryPath());
-    return {CreateFromLibrary(lib), lib};
+    KrvaLibrary lib = KrvaLibrary::Load(BuiltLibraryPath());
+    return {CreateKrva(lib), lib};
   }
   IKRVA* krva = nullptr;
   const HRESULT hr = LKRVA_CreateInstance(clsid, IID_IKRVA, reinterpret_cast<void**>(&krva));
@@ -189,7 +124,7 @@ Krva CreateKrva() {
     throw std::runtime_error("cannot tell which library serves the registered KRVA");
   }
   try {
-    return {krva, Library::Load(info.dli_fname)};
+    return {krva, KrvaLibrary::Load(info.dli_fname)};
   } catch (...) {
     krva->Release();
     throw;
@@ -198,7 +133,7 @@ Krva CreateKrva() {
 
 /// Tells the library the method of the runs to come. Radius of curvature is
 /// its default, so a library without the export serves that one.
-void ChooseMethod(const Library& lib, const KrvaHostOptions& o) {
+void ChooseMethod(const KrvaLibrary& lib, const KrvaHostOptions& o) {
   const trajectory::SurveyMethod method = ParseMethodOption(o.method);
   if (method == trajectory::SurveyMethod::kRadiusOfCurvature && lib.set_survey_method == nullptr) {
     return;
@@ -230,7 +165,7 @@ void ChooseMethod(const Library& lib, const KrvaHostOptions& o) {
 /// The tool's answers installed in the library for as long as it lives.
 class InstalledUi {
  public:
-  InstalledUi(const Library& lib, const KrvaHostOptions& o)
+  InstalledUi(const KrvaLibrary& lib, const KrvaHostOptions& o)
       : lib_(lib), ui_(o.declination, o.quiet) {
     if (o.gui) {
       // The server's own dialog asks; it offers the declination given, all
@@ -253,18 +188,18 @@ class InstalledUi {
   bool Shown(const std::string& text) const { return ui_.Shown(text); }
 
  private:
-  const Library& lib_;
+  const KrvaLibrary& lib_;
   ToolUi ui_;
   bool installed_ = false;
 };
 
 /// The parameters handed to the object (the server asks for the declination).
 IKRVA* StoreParameters(Krva& made, const KrvaHostOptions& o) {
-  const Library& lib = made.lib;
+  const KrvaLibrary& lib = made.lib;
   IKRVA* krva = made.object;
   const auto names = ColumnNames(o.columns);
-  const Bstr con(lib, o.connection), table(lib, o.table), filter(lib, o.filter);
-  const Bstr js(lib, names[0]), jxj(lib, names[1]), fwj(lib, names[2]), czjs(lib, names[3]),
+  const LibraryBstr con(lib, o.connection), table(lib, o.table), filter(lib, o.filter);
+  const LibraryBstr js(lib, names[0]), jxj(lib, names[1]), fwj(lib, names[2]), czjs(lib, names[3]),
       bhj(lib, names[4]), bhfw(lib, names[5]), x(lib, names[6]), y(lib, names[7]),
       jyql(lib, names[8]);
   if (krva->transparameter(con, table, filter, js, jxj, fwj, czjs, bhj, bhfw, x, y, jyql) != S_OK) {
@@ -287,7 +222,7 @@ IKRVA* HandOver(Krva& made, const KrvaHostOptions& o) {
 }
 
 /// How the last run of `lib` ended.
-LKRVA_RunReport RunReport(const Library& lib) {
+LKRVA_RunReport RunReport(const KrvaLibrary& lib) {
   LKRVA_RunReport report{};
   report.version = LKRVA_RUN_REPORT_VERSION;
   if (lib.get_run_report(&report) != S_OK)
